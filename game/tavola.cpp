@@ -1,0 +1,143 @@
+// Tavola's life: showing and unloading its window, the start of a game, its
+// three ends and the record.
+
+#include "game/tavola.h"
+
+#include "board/label.h"
+#include "board/picturebutton.h"
+#include "board/tavolawindow.h"
+#include "game/recordstore.h"
+#include "platform/numbers.h"
+#include "platform/platform.h"
+
+#include <QTimer>
+
+Tavola::Tavola(Platform &platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+{
+}
+
+Tavola::~Tavola()
+{
+    delete m_window;
+}
+
+void Tavola::Show()
+{
+    m_finishing = false;
+    m_window = new TavolaWindow(this);
+    Form_Load();
+    m_window->show();
+    m_window->activateWindow();
+    m_window->cmdExit->setFocus();
+    Form_Resize();
+    Form_Activate();
+}
+
+void Tavola::Unload()
+{
+    if (!m_window)
+        return;
+    // The window may be in the middle of delivering the very event that
+    // unloads it: cut it off now, free it once that event is over.
+    TavolaWindow *old = m_window;
+    m_window = nullptr;
+    old->detach();
+    old->deleteLater();
+}
+
+// The start of a game, before its window comes on the screen.
+void Tavola::Form_Load()
+{
+    m_window->Timer1->stop();
+    const QString name = m_platform.InputBox(QStringLiteral("Come ti chiami"));
+    m_platform.MsgBox(u' ' + name + QStringLiteral(" vediamo se sei un vero campione  "));
+    m_window->lblnome1->setCaption(name);
+    StartClock();
+    rightCount = 0;
+    wrongCount = 0;
+    windowsDir = GetSystemDir();
+    CreateRecordFiles();
+    m_window->lblpunti->setCaption(Leggifiletxt(windowsDir + kScoreFile));
+    m_window->lblnome->setCaption(Leggifiletxt(windowsDir + kHolderFile));
+}
+
+void Tavola::cmdExit_Click()
+{
+    if (m_platform.MsgBox(QStringLiteral("Vuoi veramente lasciarmi  ?"),
+                          Platform::vbYesNo | Platform::vbQuestion | Platform::vbDefaultButton2,
+                          QStringLiteral("Uscire dal programma"))
+        == Platform::vbNo)
+        return;
+    RecordTestAndSave();
+    End();
+}
+
+void Tavola::FinishGame()
+{
+    m_finishing = true;
+    m_window->Timer1->stop();
+    const QString today = m_platform.shortDate();
+    m_platform.MsgBox(QStringLiteral("Ciao a presto. Ore ") + decimalText(secondsLeft),
+                      Platform::vbOKOnly, QStringLiteral("Data ") + today);
+    RecordTestAndSave();
+    End();
+}
+
+void Tavola::Next_Click()
+{
+    if (m_platform.MsgBox(QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"),
+                          Platform::vbYesNo | Platform::vbQuestion | Platform::vbDefaultButton2,
+                          QStringLiteral("INIZIARE NUOVA GARA"))
+        == Platform::vbNo)
+        return;
+    RecordTestAndSave();
+    Unload();
+    // The new game starts once the menu's click is over.
+    QMetaObject::invokeMethod(this, &Tavola::Show, Qt::QueuedConnection);
+}
+
+void Tavola::Form_SystemClose()
+{
+    End();
+}
+
+void Tavola::RecordTestAndSave()
+{
+    if (IsNewRecord())
+        SaveRecord();
+}
+
+void Tavola::End()
+{
+    Unload();
+    m_platform.endProgram(0);
+}
+
+QString Tavola::GetSystemDir()
+{
+    return directoryText(m_platform.windowsDirectory());
+}
+
+void Tavola::CreateRecordFiles()
+{
+    createRecordFile(windowsDir + kScoreFile);
+    createRecordFile(windowsDir + kHolderFile);
+}
+
+QString Tavola::Leggifiletxt(const QString &nomefile)
+{
+    return readWholeFile(nomefile);
+}
+
+bool Tavola::IsNewRecord()
+{
+    return isNewRecord(m_window->lblpunti->caption(), m_window->lblScore->caption());
+}
+
+void Tavola::SaveRecord()
+{
+    saveRecord(windowsDir, m_window->lblScore->caption(), m_window->lblnome1->caption());
+    m_platform.MsgBox(QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\""));
+}

@@ -1,0 +1,12 @@
+#include "game/tavola.h"
+#include "platform/application.h"
+#include "platform/qtplatform.h"
+
+int main(int argc, char *argv[])
+{
+    QtPlatform platform(QStringLiteral(MINIMO_RECORD_DIR));
+    MinimoApplication app(argc, argv, &platform);
+    Tavola tavola(platform);
+    QMetaObject::invokeMethod(&tavola, &Tavola::Show, Qt::QueuedConnection);
+    return app.exec();
+}

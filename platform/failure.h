@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A failing operation: an overflow, a division by zero, a record file that
+// cannot be read or written. The game never handles one; it goes up to the
+// application, which shows it in the error box and stops.
+class Failure : public std::runtime_error
+{
+public:
+    explicit Failure(const QString &message);
+
+    QString message() const;
+};

@@ -1,0 +1,52 @@
+#include "platform/platform.h"
+
+#include "platform/failure.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+QString Platform::programTitle()
+{
+    return QStringLiteral("Minimo comune multiplo");
+}
+
+Platform::~Platform() = default;
+
+int Platform::MsgBox(const QString &prompt, int style, const QString &title)
+{
+    ++m_openBoxes;
+    auto closed = qScopeGuard([this] { --m_openBoxes; });
+    return showMessageBox(prompt, style, title.isEmpty() ? programTitle() : title);
+}
+
+QString Platform::InputBox(const QString &prompt, const QString &title)
+{
+    ++m_openBoxes;
+    auto closed = qScopeGuard([this] { --m_openBoxes; });
+    return showInputBox(prompt, title.isEmpty() ? programTitle() : title);
+}
+
+void Platform::fail(const QString &message)
+{
+    MsgBox(message, vbCritical);
+    endProgram(1);
+}
+
+void Platform::endProgram(int status)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    quit(status);
+}
+
+void ensureDirectory(const QString &path)
+{
+    QFileInfo info(path);
+    if (info.isDir())
+        return;
+    if (info.exists() || info.isSymLink() || !QDir().mkpath(path))
+        throw Failure(QStringLiteral("Impossibile creare la cartella dei record \"%1\".")
+                          .arg(QDir::toNativeSeparators(path)));
+}

@@ -1,0 +1,1 @@
+# The real binary under a virtual X server.

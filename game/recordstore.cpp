@@ -47,8 +47,19 @@ int openRecordFile(const QString &path, int flags, const QString &what)
 {
     const QByteArray name = QFile::encodeName(path);
     int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        refuseOpen(path, errno, what);
+    if (fd < 0) {
+        // A directory or a fifo fails to open for writing with a reason of
+        // its own that tells the player nothing: name what stands there.
+        const int error = errno;
+        struct stat info {};
+        if (error != ELOOP && ::lstat(name.constData(), &info) == 0) {
+            if (S_ISLNK(info.st_mode))
+                refuseOpen(path, ELOOP, what);
+            if (!S_ISREG(info.st_mode))
+                refuseNotPlain(path);
+        }
+        refuseOpen(path, error, what);
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
@@ -93,9 +104,14 @@ QByteArray readBytes(const QString &path)
                       .arg(shown(path), reason));
 }
 
-void prepare(QSaveFile &file, const QByteArray &bytes)
+// Writes the new content beside the file. A file the save creates is, like
+// one the game start creates, writable by every player; an existing one keeps
+// its permissions.
+void prepare(QSaveFile &file, const QByteArray &bytes, bool isNew)
 {
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+    if (!file.open(QIODevice::WriteOnly)
+        || (isNew && !file.setPermissions(QFileDevice::Permissions(0x6666)))
+        || file.write(bytes) != bytes.size() || !file.flush())
         saveFailed(file.fileName(), file.errorString());
 }
 
@@ -148,13 +164,13 @@ void saveRecord(const QString &directory, const QString &score, const QString &n
     // Nothing is replaced until both files are written in full beside the
     // old ones; should the second replacement fail, the first is undone.
     const bool hadScore = existingPlainFile(scorePath);
-    existingPlainFile(holderPath);
+    const bool hadHolder = existingPlainFile(holderPath);
     const QByteArray oldScore = hadScore ? readBytes(scorePath) : QByteArray();
 
     QSaveFile scoreFile(scorePath);
     QSaveFile holderFile(holderPath);
-    prepare(scoreFile, recordBytes(score));
-    prepare(holderFile, recordBytes(name));
+    prepare(scoreFile, recordBytes(score), !hadScore);
+    prepare(holderFile, recordBytes(name), !hadHolder);
     if (!scoreFile.commit())
         saveFailed(scorePath, scoreFile.errorString());
     if (!holderFile.commit()) {

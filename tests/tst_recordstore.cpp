@@ -1,11 +1,679 @@
 #include "testmain.h"
 
+#include "board/label.h"
+#include "board/picturebutton.h"
+#include "game/recordstore.h"
+#include "platform/failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kRecordMessage = QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        info.st_mode = 0;
+    return info;
+}
+
+int permissionsOf(const QString &path)
+{
+    return int(statOf(path).st_mode & 07777);
+}
+
+// The failure's message, or an empty text when the operation went through.
+QString failureOf(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const Failure &failure) {
+        return failure.message().isEmpty() ? QStringLiteral("<no message>") : failure.message();
+    }
+    return {};
+}
+
+// What can stand where a record file should be, besides the file itself.
+enum class Intruder { Directory, Fifo, LinkToFile, DanglingLink };
+
+// Puts the intruder at path; a link points at target, which a link to a file
+// creates with the given bytes.
+void plant(Intruder intruder, const QString &path, const QString &target, const QByteArray &targetBytes)
+{
+    QFile::remove(path);
+    switch (intruder) {
+    case Intruder::Directory:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Intruder::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+        break;
+    case Intruder::LinkToFile:
+        writeFile(target, targetBytes);
+        QVERIFY(QFile::link(target, path));
+        break;
+    case Intruder::DanglingLink:
+        QVERIFY(QFile::link(target, path));
+        break;
+    }
+}
+
+bool isLink(Intruder intruder)
+{
+    return intruder == Intruder::LinkToFile || intruder == Intruder::DanglingLink;
+}
+
+void addIntruderRows(const char *operation)
+{
+    QTest::addRow("%s_directory", operation) << Intruder::Directory;
+    QTest::addRow("%s_fifo", operation) << Intruder::Fifo;
+    QTest::addRow("%s_link_to_file", operation) << Intruder::LinkToFile;
+    QTest::addRow("%s_dangling_link", operation) << Intruder::DanglingLink;
+}
+
+// The message says why: a link is named as a link, anything else as not a
+// plain file.
+void checkRefusal(const QString &message, Intruder intruder)
+{
+    QVERIFY2(!message.isEmpty(), "the operation went through");
+    if (isLink(intruder))
+        QVERIFY2(message.contains(QStringLiteral("collegamento simbolico")), qPrintable(message));
+    else
+        QVERIFY2(message.contains(QStringLiteral("non è un file normale")), qPrintable(message));
+}
+
+// The link's target, or its absence, is as the test left it.
+void checkTargetUntouched(Intruder intruder, const QString &target, const QByteArray &targetBytes)
+{
+    if (intruder == Intruder::LinkToFile)
+        QCOMPARE(bytesOf(target), targetBytes);
+    if (intruder == Intruder::DanglingLink)
+        QVERIFY(!QFileInfo::exists(target));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Intruder)
+
 class Testrecordstore : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void placeholder() {}
+    void initTestCase();
+
+    // The pure record functions.
+    void directoryTextEndsWithOneSeparator_data();
+    void directoryTextEndsWithOneSeparator();
+    void recordBytesAreTextThenCrLfInWestern1252_data();
+    void recordBytesAreTextThenCrLfInWestern1252();
+    void readGivesEveryCharacterOfTheFile_data();
+    void readGivesEveryCharacterOfTheFile();
+    void readOfMissingFileFails();
+    void recordTestNeedsScoreAboveStoredRecord_data();
+    void recordTestNeedsScoreAboveStoredRecord();
+    void createMakesMissingFileEmptyForEveryPlayer();
+    void createLeavesExistingFileAsItIs();
+    void saveWritesBothFilesWhole_data();
+    void saveWritesBothFilesWhole();
+    void createRefusesWhatIsNotPlainFile_data();
+    void createRefusesWhatIsNotPlainFile();
+    void readRefusesWhatIsNotPlainFile_data();
+    void readRefusesWhatIsNotPlainFile();
+    void refusedSaveLeavesBothFilesAsTheyWere_data();
+    void refusedSaveLeavesBothFilesAsTheyWere();
+    void holderWriteFailureKeepsOldScore();
+
+    // The record through the game.
+    void firstStartCreatesEmptyRecordFiles();
+    void startShowsStoredRecordWithItsLineEnds();
+    void startCreatesMissingHolderFileAlone();
+    void newRecordIsStoredBeforeItsMessage_data();
+    void newRecordIsStoredBeforeItsMessage();
+    void savedRecordIsOnShowAtNextStart();
+    void equalScoreIsNoRecordAndWritesNothing();
+    void scoreFileWithoutNumberIsBeatenByAnyScore();
+    void directoryAtHolderPlaceStopsSaveWithFilesAsTheyWere();
+    void linkAtRecordPlaceStopsStartBeforeWindowShows_data();
+    void linkAtRecordPlaceStopsStartBeforeWindowShows();
+    void uncreatableDirectoryStopsStartBeforeWindowShows();
 };
+
+void Testrecordstore::initTestCase()
+{
+    // The usual mask of a player's session: a new record file must still come
+    // out writable by everyone.
+    ::umask(022);
+}
+
+void Testrecordstore::directoryTextEndsWithOneSeparator_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("plain") << "/var/games/minimo" << "/var/games/minimo/";
+    QTest::addRow("already_ending_with_one") << "/var/games/minimo/" << "/var/games/minimo/";
+    QTest::addRow("root") << "/" << "/";
+}
+
+void Testrecordstore::directoryTextEndsWithOneSeparator()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, expected);
+    QCOMPARE(directoryText(directory), expected);
+    QCOMPARE(directoryText(directory) + kScoreFile, expected + QStringLiteral("minimo.txt"));
+}
+
+void Testrecordstore::recordBytesAreTextThenCrLfInWestern1252_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("score_12") << "12" << QByteArray("12\r\n");
+    QTest::addRow("design_score_0") << "0" << QByteArray("0\r\n");
+    QTest::addRow("four_letter_name") << "Anna" << QByteArray("Anna\r\n");
+    QTest::addRow("empty_name") << "" << QByteArray("\r\n");
+    QTest::addRow("blanks_kept") << "  Ugo " << QByteArray("  Ugo \r\n");
+    QTest::addRow("e_grave_is_232") << QStringLiteral("Mosè") << QByteArray("Mos\xE8\r\n");
+    QTest::addRow("euro_is_128") << QStringLiteral("€uro") << QByteArray("\x80uro\r\n");
+    QTest::addRow("outside_code_page") << QStringLiteral("Łukasz") << QByteArray("?ukasz\r\n");
+    QTest::addRow("two_outside_around_one_inside")
+        << QStringLiteral("Łódź") << QByteArray("?\xF3" "d?\r\n");
+    QTest::addRow("surrogate_pair_is_one_character")
+        << QStringLiteral("Ada \U0001F600") << QByteArray("Ada ?\r\n");
+}
+
+void Testrecordstore::recordBytesAreTextThenCrLfInWestern1252()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(recordBytes(text), bytes);
+}
+
+void Testrecordstore::readGivesEveryCharacterOfTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("empty") << QByteArray() << "";
+    QTest::addRow("saved_score") << QByteArray("12\r\n") << "12\r\n";
+    QTest::addRow("saved_empty_name") << QByteArray("\r\n") << "\r\n";
+    QTest::addRow("byte_232") << QByteArray("Mos\xE8\r\n") << QStringLiteral("Mosè\r\n");
+    QTest::addRow("edited_by_hand") << QByteArray("abc\r\nsecond line\n") << "abc\r\nsecond line\n";
+}
+
+void Testrecordstore::readGivesEveryCharacterOfTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kScoreFile);
+    writeFile(path, bytes);
+    QCOMPARE(readWholeFile(path), text);
+}
+
+void Testrecordstore::readOfMissingFileFails()
+{
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(Failure, readWholeFile(dir.filePath(kHolderFile)));
+}
+
+void Testrecordstore::recordTestNeedsScoreAboveStoredRecord_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<bool>("isRecord");
+    QTest::addRow("first_start_score_0") << "" << "0" << false;
+    QTest::addRow("first_start_score_1") << "" << "1" << true;
+    QTest::addRow("equal_read_back_with_line_end") << "12\r\n" << "12" << false;
+    QTest::addRow("one_more_than_read_back") << "12\r\n" << "13" << true;
+    QTest::addRow("one_less_than_read_back") << "12\r\n" << "11" << false;
+    QTest::addRow("leading_blanks_do_not_count") << "  12\r\n" << "12" << false;
+    QTest::addRow("not_a_number_is_0_beaten_by_1") << "abc" << "1" << true;
+    QTest::addRow("not_a_number_is_0_not_beaten_by_0") << "abc\r\n" << "0" << false;
+    QTest::addRow("compared_as_numbers_not_texts") << "9\r\n" << "10" << true;
+}
+
+void Testrecordstore::recordTestNeedsScoreAboveStoredRecord()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, score);
+    QFETCH(bool, isRecord);
+    QCOMPARE(isNewRecord(record, score), isRecord);
+}
+
+void Testrecordstore::createMakesMissingFileEmptyForEveryPlayer()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kScoreFile);
+    createRecordFile(path);
+    QCOMPARE(bytesOf(path), QByteArray());
+    // Shared by every player of the machine, despite the session's mask.
+    QCOMPARE(permissionsOf(path), 0666);
+}
+
+void Testrecordstore::createLeavesExistingFileAsItIs()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHolderFile);
+    writeFile(path, "Anna\r\n");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    createRecordFile(path);
+    QCOMPARE(bytesOf(path), QByteArray("Anna\r\n"));
+    QCOMPARE(permissionsOf(path), 0600);
+}
+
+void Testrecordstore::saveWritesBothFilesWhole_data()
+{
+    QTest::addColumn<QByteArray>("oldScore"); // "<missing>" for no file
+    QTest::addColumn<QByteArray>("oldHolder");
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("newScore");
+    QTest::addColumn<QByteArray>("newHolder");
+    QTest::addRow("into_empty_files") << QByteArray() << QByteArray() << "12" << "Anna"
+                                      << QByteArray("12\r\n") << QByteArray("Anna\r\n");
+    QTest::addRow("longer_record_replaced_by_shorter")
+        << QByteArray("9\r\n") << QByteArray("Massimiliano\r\n") << "10" << ""
+        << QByteArray("10\r\n") << QByteArray("\r\n");
+    QTest::addRow("holder_file_missing") << QByteArray("3\r\n") << QByteArray("<missing>") << "4"
+                                         << "Mosè" << QByteArray("4\r\n") << QByteArray("Mos\xE8\r\n");
+    QTest::addRow("both_files_missing") << QByteArray("<missing>") << QByteArray("<missing>") << "1"
+                                        << "Ugo" << QByteArray("1\r\n") << QByteArray("Ugo\r\n");
+}
+
+void Testrecordstore::saveWritesBothFilesWhole()
+{
+    QFETCH(QByteArray, oldScore);
+    QFETCH(QByteArray, oldHolder);
+    QFETCH(QString, score);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, newScore);
+    QFETCH(QByteArray, newHolder);
+    QTemporaryDir dir;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    if (oldScore != "<missing>") {
+        writeFile(scorePath, oldScore);
+        QVERIFY(QFile::setPermissions(scorePath, QFileDevice::Permissions(0x6666)));
+    }
+    if (oldHolder != "<missing>") {
+        writeFile(holderPath, oldHolder);
+        QVERIFY(QFile::setPermissions(holderPath, QFileDevice::Permissions(0x6666)));
+    }
+
+    saveRecord(dir.path(), score, name);
+
+    QCOMPARE(bytesOf(scorePath), newScore);
+    QCOMPARE(bytesOf(holderPath), newHolder);
+    // The next player must be able to beat the record, whoever saved it.
+    QCOMPARE(permissionsOf(scorePath), 0666);
+    QCOMPARE(permissionsOf(holderPath), 0666);
+    // No leftovers of the writing beside the two files.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({kScoreFile, kHolderFile}));
+}
+
+void Testrecordstore::createRefusesWhatIsNotPlainFile_data()
+{
+    QTest::addColumn<Intruder>("intruder");
+    addIntruderRows("create");
+}
+
+void Testrecordstore::createRefusesWhatIsNotPlainFile()
+{
+    QFETCH(Intruder, intruder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kScoreFile);
+    const QString target = dir.filePath(QStringLiteral("elsewhere.txt"));
+    plant(intruder, path, target, "precious\n");
+
+    checkRefusal(failureOf([&] { createRecordFile(path); }), intruder);
+    checkTargetUntouched(intruder, target, "precious\n");
+}
+
+void Testrecordstore::readRefusesWhatIsNotPlainFile_data()
+{
+    QTest::addColumn<Intruder>("intruder");
+    addIntruderRows("read");
+}
+
+void Testrecordstore::readRefusesWhatIsNotPlainFile()
+{
+    QFETCH(Intruder, intruder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kHolderFile);
+    const QString target = dir.filePath(QStringLiteral("elsewhere.txt"));
+    plant(intruder, path, target, "Eve\r\n");
+
+    // A fifo must not keep the game waiting for a writer.
+    checkRefusal(failureOf([&] { readWholeFile(path); }), intruder);
+    checkTargetUntouched(intruder, target, "Eve\r\n");
+}
+
+void Testrecordstore::refusedSaveLeavesBothFilesAsTheyWere_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<Intruder>("intruder");
+    for (const QString &place : {kScoreFile, kHolderFile}) {
+        const QByteArray which = place == kScoreFile ? "score" : "holder";
+        QTest::addRow("%s_directory", which.constData()) << place << Intruder::Directory;
+        QTest::addRow("%s_fifo", which.constData()) << place << Intruder::Fifo;
+        QTest::addRow("%s_link_to_file", which.constData()) << place << Intruder::LinkToFile;
+        QTest::addRow("%s_dangling_link", which.constData()) << place << Intruder::DanglingLink;
+    }
+}
+
+void Testrecordstore::refusedSaveLeavesBothFilesAsTheyWere()
+{
+    QFETCH(QString, place);
+    QFETCH(Intruder, intruder);
+    QTemporaryDir dir;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    const QString target = dir.filePath(QStringLiteral("elsewhere.txt"));
+    writeFile(scorePath, "7\r\n");
+    writeFile(holderPath, "Bea\r\n");
+    plant(intruder, dir.filePath(place), target, "precious\n");
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+
+    checkRefusal(failureOf([&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")); }),
+                 intruder);
+
+    const QString other = place == kScoreFile ? holderPath : scorePath;
+    QCOMPARE(bytesOf(other), place == kScoreFile ? QByteArray("Bea\r\n") : QByteArray("7\r\n"));
+    QCOMPARE(statOf(dir.filePath(place)).st_mode & S_IFMT,
+             intruder == Intruder::Directory ? mode_t(S_IFDIR)
+             : intruder == Intruder::Fifo    ? mode_t(S_IFIFO)
+                                             : mode_t(S_IFLNK));
+    checkTargetUntouched(intruder, target, "precious\n");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             before);
+}
+
+// A holder file that cannot be written while the score file can: the file
+// size limit holds for root too, so the name's longer line fails to write.
+void Testrecordstore::holderWriteFailureKeepsOldScore()
+{
+    QTemporaryDir dir;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    writeFile(scorePath, "7\r\n");
+    writeFile(holderPath, "Bea\r\n");
+
+    QString message;
+    {
+        rlimit old {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 8; // "12\r\n" fits, "Massimiliano\r\n" does not
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        message = failureOf(
+            [&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Massimiliano")); });
+    }
+
+    QVERIFY2(!message.isEmpty(), "the save went through");
+    QVERIFY2(message.contains(QDir::toNativeSeparators(holderPath)), qPrintable(message));
+    QCOMPARE(bytesOf(scorePath), QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(holderPath), QByteArray("Bea\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({kScoreFile, kHolderFile}));
+}
+
+void Testrecordstore::firstStartCreatesEmptyRecordFiles()
+{
+    Game game;
+    game.show(QStringLiteral("Anna"));
+    QVERIFY(game.w()->isVisible());
+    QCOMPARE(game.tavola.windowsDir, game.records.path() + u'/');
+    for (const QString &name : {kScoreFile, kHolderFile}) {
+        QCOMPARE(bytesOf(game.recordPath(name)), QByteArray());
+        QCOMPARE(permissionsOf(game.recordPath(name)), 0666);
+    }
+    // Empty texts, not the design texts "0" and "nome".
+    QCOMPARE(game.w()->lblpunti->caption(), QString());
+    QCOMPARE(game.w()->lblnome->caption(), QString());
+}
+
+void Testrecordstore::startShowsStoredRecordWithItsLineEnds()
+{
+    Game game;
+    writeFile(game.recordPath(kScoreFile), "12\r\n");
+    writeFile(game.recordPath(kHolderFile), "Mos\xE8\r\n");
+    game.show(QStringLiteral("Bea"));
+    QCOMPARE(game.w()->lblpunti->caption(), QStringLiteral("12\r\n"));
+    QCOMPARE(game.w()->lblnome->caption(), QStringLiteral("Mosè\r\n"));
+    QCOMPARE(game.w()->lblnome1->caption(), QStringLiteral("Bea"));
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("12\r\n"));
+}
+
+void Testrecordstore::startCreatesMissingHolderFileAlone()
+{
+    Game game;
+    writeFile(game.recordPath(kScoreFile), "7\r\n");
+    game.show();
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(game.recordPath(kHolderFile)), QByteArray());
+    QCOMPARE(game.w()->lblpunti->caption(), QStringLiteral("7\r\n"));
+    QCOMPARE(game.w()->lblnome->caption(), QString());
+
+    // The record test still reads the stored 7.
+    game.w()->lblScore->setCaption(QStringLiteral("7"));
+    game.platform.answer(Platform::vbYes);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+    QCOMPARE(game.platform.exitStatuses, QList<int>({0}));
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("7\r\n"));
+}
+
+void Testrecordstore::newRecordIsStoredBeforeItsMessage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("holderBytes");
+    QTest::addRow("four_letter_name") << "Anna" << QByteArray("Anna\r\n");
+    QTest::addRow("empty_name") << "" << QByteArray("\r\n");
+    QTest::addRow("name_with_e_grave") << QStringLiteral("Mosè") << QByteArray("Mos\xE8\r\n");
+    QTest::addRow("name_outside_code_page") << QStringLiteral("Zoë Łoś") << QByteArray("Zo\xEB ?o?\r\n");
+}
+
+void Testrecordstore::newRecordIsStoredBeforeItsMessage()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, holderBytes);
+    Game game;
+    game.show(name);
+    game.w()->lblScore->setCaption(QStringLiteral("12"));
+    game.platform.boxes.clear();
+
+    QByteArray scoreSeen;
+    QByteArray holderSeen;
+    game.platform.answer(Platform::vbYes);
+    game.platform.answer(Platform::vbOK, [&] {
+        scoreSeen = bytesOf(game.recordPath(kScoreFile));
+        holderSeen = bytesOf(game.recordPath(kHolderFile));
+    });
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+
+    QCOMPARE(game.platform.boxes.size(), 2);
+    const ScriptedPlatform::Box message = game.platform.boxes.at(1);
+    QCOMPARE(message.kind, QStringLiteral("msg"));
+    QCOMPARE(message.prompt, kRecordMessage);
+    QCOMPARE(message.prompt.size(), 48);
+    QCOMPARE(message.style, 0);
+    QCOMPARE(message.title, QStringLiteral("Minimo comune multiplo"));
+    // Both files were whole while the message was open.
+    QCOMPARE(scoreSeen, QByteArray("12\r\n"));
+    QCOMPARE(holderSeen, holderBytes);
+    QCOMPARE(game.platform.exitStatuses, QList<int>({0}));
+}
+
+void Testrecordstore::savedRecordIsOnShowAtNextStart()
+{
+    QTemporaryDir records;
+    {
+        Game first;
+        first.platform.directory = records.path();
+        first.show(QStringLiteral("Mosè"));
+        first.w()->lblScore->setCaption(QStringLiteral("12"));
+        first.platform.answer(Platform::vbYes);
+        first.platform.answer(Platform::vbOK);
+        QTest::mouseClick(first.w()->cmdExit, Qt::LeftButton);
+        QCOMPARE(first.platform.exitStatuses, QList<int>({0}));
+    }
+    Game next;
+    next.platform.directory = records.path();
+    next.show(QStringLiteral("Bea"));
+    QCOMPARE(next.w()->lblpunti->caption(), QStringLiteral("12\r\n"));
+    QCOMPARE(next.w()->lblnome->caption(), QStringLiteral("Mosè\r\n"));
+
+    // 13 beats the 12 read back with its line end.
+    next.w()->lblScore->setCaption(QStringLiteral("13"));
+    next.platform.answer(Platform::vbYes);
+    next.platform.answer(Platform::vbOK);
+    QTest::mouseClick(next.w()->cmdExit, Qt::LeftButton);
+    QCOMPARE(next.platform.boxes.last().prompt, kRecordMessage);
+    QCOMPARE(bytesOf(records.filePath(kScoreFile)), QByteArray("13\r\n"));
+    QCOMPARE(bytesOf(records.filePath(kHolderFile)), QByteArray("Bea\r\n"));
+}
+
+void Testrecordstore::equalScoreIsNoRecordAndWritesNothing()
+{
+    Game game;
+    writeFile(game.recordPath(kScoreFile), "12\r\n");
+    writeFile(game.recordPath(kHolderFile), "Anna\r\n");
+    game.show(QStringLiteral("Bea"));
+    const ino_t scoreInode = statOf(game.recordPath(kScoreFile)).st_ino;
+    const ino_t holderInode = statOf(game.recordPath(kHolderFile)).st_ino;
+    game.w()->lblScore->setCaption(QStringLiteral("12"));
+    game.platform.boxes.clear();
+
+    game.platform.answer(Platform::vbYes);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+
+    // Only the exit question: no record message.
+    QCOMPARE(game.platform.boxes.size(), 1);
+    QCOMPARE(game.platform.exitStatuses, QList<int>({0}));
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("12\r\n"));
+    QCOMPARE(bytesOf(game.recordPath(kHolderFile)), QByteArray("Anna\r\n"));
+    // Not even rewritten with the same bytes.
+    QCOMPARE(statOf(game.recordPath(kScoreFile)).st_ino, scoreInode);
+    QCOMPARE(statOf(game.recordPath(kHolderFile)).st_ino, holderInode);
+}
+
+void Testrecordstore::scoreFileWithoutNumberIsBeatenByAnyScore()
+{
+    Game game;
+    writeFile(game.recordPath(kScoreFile), "abc");
+    writeFile(game.recordPath(kHolderFile), "Bea\r\n");
+    game.show(QStringLiteral("Anna"));
+    QCOMPARE(game.w()->lblpunti->caption(), QStringLiteral("abc"));
+
+    game.w()->lblScore->setCaption(QStringLiteral("1"));
+    game.platform.answer(Platform::vbYes);
+    game.platform.answer(Platform::vbOK);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+    QCOMPARE(game.platform.boxes.last().prompt, kRecordMessage);
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("1\r\n"));
+    QCOMPARE(bytesOf(game.recordPath(kHolderFile)), QByteArray("Anna\r\n"));
+}
+
+void Testrecordstore::directoryAtHolderPlaceStopsSaveWithFilesAsTheyWere()
+{
+    Game game;
+    writeFile(game.recordPath(kScoreFile), "7\r\n");
+    game.show(QStringLiteral("Anna"));
+    // Someone puts a directory where the holder file was during the game.
+    QVERIFY(QFile::remove(game.recordPath(kHolderFile)));
+    QVERIFY(QDir().mkdir(game.recordPath(kHolderFile)));
+    game.w()->lblScore->setCaption(QStringLiteral("12"));
+    game.platform.boxes.clear();
+
+    game.platform.answer(Platform::vbYes);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+
+    QCOMPARE(game.platform.boxes.size(), 2);
+    const ScriptedPlatform::Box error = game.platform.boxes.at(1);
+    QCOMPARE(error.style, int(Platform::vbCritical));
+    QVERIFY2(error.prompt.contains(QDir::toNativeSeparators(game.recordPath(kHolderFile))),
+             qPrintable(error.prompt));
+    QCOMPARE(game.platform.exitStatuses, QList<int>({1}));
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("7\r\n"));
+    QVERIFY(QFileInfo(game.recordPath(kHolderFile)).isDir());
+}
+
+void Testrecordstore::linkAtRecordPlaceStopsStartBeforeWindowShows_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addRow("score_file") << kScoreFile;
+    QTest::addRow("holder_file") << kHolderFile;
+}
+
+void Testrecordstore::linkAtRecordPlaceStopsStartBeforeWindowShows()
+{
+    QFETCH(QString, place);
+    Game game;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("passwd"));
+    writeFile(target, "root:x:0:0\n");
+    QVERIFY(QFile::link(target, game.recordPath(place)));
+
+    game.platform.startAs(QStringLiteral("Anna"));
+    QMetaObject::invokeMethod(&game.tavola, &Tavola::Show, Qt::QueuedConnection);
+    QTRY_COMPARE(game.platform.exitStatuses, QList<int>({1}));
+
+    QCOMPARE(game.platform.boxes.size(), 3); // name, greeting, error
+    const ScriptedPlatform::Box error = game.platform.boxes.at(2);
+    QCOMPARE(error.style, int(Platform::vbCritical));
+    QVERIFY2(error.prompt.contains(QStringLiteral("collegamento simbolico")), qPrintable(error.prompt));
+    QVERIFY(!game.w() || !game.w()->isVisible());
+    QCOMPARE(bytesOf(target), QByteArray("root:x:0:0\n"));
+    QVERIFY(QFileInfo(game.recordPath(place)).isSymLink());
+}
+
+void Testrecordstore::uncreatableDirectoryStopsStartBeforeWindowShows()
+{
+    Game game;
+    // A plain file where a parent directory should be: no one can create it.
+    writeFile(game.recordPath(QStringLiteral("file")), "x");
+    game.platform.directory = game.recordPath(QStringLiteral("file/records"));
+
+    game.platform.startAs(QStringLiteral("Anna"));
+    QMetaObject::invokeMethod(&game.tavola, &Tavola::Show, Qt::QueuedConnection);
+    QTRY_COMPARE(game.platform.exitStatuses, QList<int>({1}));
+
+    QCOMPARE(game.platform.boxes.size(), 3); // name, greeting, error
+    const ScriptedPlatform::Box error = game.platform.boxes.at(2);
+    QCOMPARE(error.style, int(Platform::vbCritical));
+    QVERIFY2(error.prompt.contains(QDir::toNativeSeparators(game.platform.directory)),
+             qPrintable(error.prompt));
+    QVERIFY(!game.w() || !game.w()->isVisible());
+    QCOMPARE(bytesOf(game.recordPath(QStringLiteral("file"))), QByteArray("x"));
+}
 
 MINIMO_TEST_MAIN(Testrecordstore)
 #include "tst_recordstore.moc"

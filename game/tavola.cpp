@@ -43,6 +43,9 @@ void Tavola::Unload()
     // unloads it: cut it off now, free it once that event is over.
     TavolaWindow *old = m_window;
     m_window = nullptr;
+    // The game under way is over with its window: no tick hands over to it
+    // until the next Show.
+    m_finishing = true;
     old->detach();
     old->deleteLater();
 }

@@ -3,6 +3,7 @@
 #include "platform/failure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -49,4 +50,10 @@ void ensureDirectory(const QString &path)
     if (info.exists() || info.isSymLink() || !QDir().mkpath(path))
         throw Failure(QStringLiteral("Impossibile creare la cartella dei record \"%1\".")
                           .arg(QDir::toNativeSeparators(path)));
+    // Every player of the machine keeps the record here.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                    | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                    | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                    | QFileDevice::ExeOther);
 }

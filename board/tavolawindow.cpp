@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <future>
+
 namespace {
 
 // Places and sizes of the design are in twips, 15 to a pixel.
@@ -76,11 +78,30 @@ QCursor iconPointer()
     return QCursor(shape, mask, 8, 8);
 }
 
-// The pictures are decoded once and kept at the size they are shown.
+// The backdrop is the one large picture. It is decoded and brought to the
+// size it is shown on a worker thread, started with the first window, so
+// that the name prompt does not wait for it; the window takes it when it
+// first comes on the screen.
+std::shared_future<QImage> &backdropImage()
+{
+    static std::shared_future<QImage> image = std::async(std::launch::async, [] {
+        return QImage(QStringLiteral(":/assets/backdrop.bmp"))
+            .scaled(767, 552, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }).share();
+    return image;
+}
+
+const QPixmap &backdropPixmap()
+{
+    static const QPixmap backdrop = QPixmap::fromImage(backdropImage().get());
+    return backdrop;
+}
+
+// The other pictures are small: decoded once, kept at the size they are shown.
 struct Pictures {
     QIcon windowIcon;
     QCursor cursor;
-    QPixmap next, nextDisabled, nextPressed, exit, small, backdrop;
+    QPixmap next, nextDisabled, nextPressed, exit, small;
 };
 
 const Pictures &pictures()
@@ -97,8 +118,6 @@ const Pictures &pictures()
         p.nextPressed = icon32("next_pressed.ico");
         p.exit = icon32("exit.ico");
         p.small = icon32("small.ico");
-        p.backdrop = QPixmap(QStringLiteral(":/assets/backdrop.bmp"))
-                         .scaled(767, 552, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return p;
     }();
     return loaded;
@@ -167,7 +186,8 @@ void TavolaWindow::buildControls()
         i->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return i;
     };
-    Image2 = image("Image2", twips(0, 0, 11505, 8280), pictures().backdrop);
+    backdropImage();
+    Image2 = image("Image2", twips(0, 0, 11505, 8280), QPixmap());
 
     const QColor yellow(0xFF, 0xFF, 0x00), magenta(0xFF, 0x00, 0xFF), red(0xFF, 0x00, 0x00),
         green(0x00, 0xFF, 0x00), lightGreen(0x80, 0xFF, 0x80), cyan(0x00, 0xFF, 0xFF),
@@ -376,6 +396,13 @@ bool TavolaWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return false;
+}
+
+void TavolaWindow::showEvent(QShowEvent *event)
+{
+    if (Image2->pixmap().isNull())
+        Image2->setPixmap(backdropPixmap());
+    QMainWindow::showEvent(event);
 }
 
 void TavolaWindow::changeEvent(QEvent *event)

@@ -184,7 +184,10 @@ void checkDesign(TavolaWindow *w, const Design &d)
         auto *image = qobject_cast<QLabel *>(c);
         QVERIFY(image);
         QVERIFY(!dynamic_cast<Label *>(c));
-        // Image1 at its own size, Image2 stretched over its whole area.
+        // Image1 at its own size, Image2 stretched over its whole area (the
+        // backdrop is put on when the window first shows).
+        if (c == w->Image2)
+            w->show();
         QCOMPARE(image->pixmap().size(), c->size());
         break;
     }

@@ -68,10 +68,7 @@ void Tavola::Form_Load()
 
 void Tavola::cmdExit_Click()
 {
-    if (m_platform.MsgBox(QStringLiteral("Vuoi veramente lasciarmi  ?"),
-                          Platform::vbYesNo | Platform::vbQuestion | Platform::vbDefaultButton2,
-                          QStringLiteral("Uscire dal programma"))
-        == Platform::vbNo)
+    if (!Confirm(QStringLiteral("Vuoi veramente lasciarmi  ?"), QStringLiteral("Uscire dal programma")))
         return;
     RecordTestAndSave();
     End();
@@ -90,10 +87,7 @@ void Tavola::FinishGame()
 
 void Tavola::Next_Click()
 {
-    if (m_platform.MsgBox(QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"),
-                          Platform::vbYesNo | Platform::vbQuestion | Platform::vbDefaultButton2,
-                          QStringLiteral("INIZIARE NUOVA GARA"))
-        == Platform::vbNo)
+    if (!Confirm(QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"), QStringLiteral("INIZIARE NUOVA GARA")))
         return;
     RecordTestAndSave();
     Unload();
@@ -104,6 +98,15 @@ void Tavola::Next_Click()
 void Tavola::Form_SystemClose()
 {
     End();
+}
+
+// A question with Yes and No, No the default; any answer but No goes on.
+bool Tavola::Confirm(const QString &prompt, const QString &title)
+{
+    return m_platform.MsgBox(prompt,
+                             Platform::vbYesNo | Platform::vbQuestion | Platform::vbDefaultButton2,
+                             title)
+        != Platform::vbNo;
 }
 
 void Tavola::RecordTestAndSave()

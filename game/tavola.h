@@ -71,6 +71,7 @@ private:
     void CreateRecordFiles();
     bool IsNewRecord();
     void SaveRecord();
+    bool Confirm(const QString &prompt, const QString &title);
     void RecordTestAndSave();
     void End();
 

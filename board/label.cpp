@@ -21,8 +21,8 @@ void Label::setCaption(const QString &caption)
     setText(caption);
     if (m_autoSize) {
         QFontMetrics metrics(font());
-        QRect text = metrics.boundingRect(QRect(0, 0, 100000, 100000),
-                                          drawFlags() & ~Qt::TextWordWrap, displayText());
+        const int flags = (drawFlags() & ~(Qt::TextWordWrap | Qt::AlignVertical_Mask)) | Qt::AlignTop;
+        QRect text = metrics.boundingRect(QRect(0, 0, 100000, 100000), flags, displayText());
         int frame = 2 * frameWidth();
         int lines = qMax<qsizetype>(1, displayText().count(u'\n') + 1);
         resize(text.width() + frame + 2 * kAutoSizeMargin,

@@ -345,31 +345,38 @@ void TavolaWindow::buildMenuBar()
     Next->setObjectName(QStringLiteral("Next"));
 }
 
+// The one door from the window to its game for what the player does: keys,
+// clicks and menu choices, whatever brought them (a delayed click of an
+// access key, a shortcut, a queued event). Nothing goes through while one
+// of the game's boxes is open or once an end of the game has begun.
+template <typename Handler>
+void TavolaWindow::input(Handler &&handler)
+{
+    if (m_game && m_game->takesInput())
+        m_game->run(std::forward<Handler>(handler));
+}
+
 void TavolaWindow::bindEvents()
 {
-    // Each event goes to the game while the window belongs to it.
-    connect(cmdNext, &QPushButton::clicked, this, [this] {
-        if (m_game)
-            m_game->cmdNext_Click();
-    });
-    connect(cmdExit, &QPushButton::clicked, this, [this] {
-        if (m_game)
-            m_game->cmdExit_Click();
-    });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { input([this] { m_game->cmdNext_Click(); }); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { input([this] { m_game->cmdExit_Click(); }); });
+    connect(Next, &QAction::triggered, this, [this] { input([this] { m_game->Next_Click(); }); });
+    txtAnswer->onKeyPress = [this](qint16 &code) {
+        const qint16 typed = code;
+        code = 0; // dropped unless the game takes it
+        input([this, &code, typed] {
+            code = typed;
+            m_game->txtAnswer_KeyPress(code);
+        });
+    };
+    // The clock holds its ticks by itself while a box is open.
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (m_game)
-            m_game->Timer1_Timer();
+            m_game->run([this] { m_game->Timer1_Timer(); });
     });
-    connect(Next, &QAction::triggered, this, [this] {
-        if (m_game)
-            m_game->Next_Click();
-    });
-    txtAnswer->onKeyPress = [this](qint16 &code) {
-        if (m_game)
-            m_game->txtAnswer_KeyPress(code);
-    };
 
-    // Enter is routed by the window before the focused control sees it.
+    // Enter is routed by the window before the focused control sees it, and
+    // no key press or click reaches a control while the game takes no input.
     for (QWidget *control : {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Text2),
                              static_cast<QWidget *>(txtAnswer), static_cast<QWidget *>(Command1),
                              static_cast<QWidget *>(cmdNext), static_cast<QWidget *>(cmdExit)})
@@ -378,8 +385,21 @@ void TavolaWindow::bindEvents()
 
 bool TavolaWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        if (!m_game || !m_game->takesInput())
+            return true;
+        break;
+    default:
         return QMainWindow::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
@@ -415,15 +435,21 @@ void TavolaWindow::changeEvent(QEvent *event)
         return;
     m_minimized = minimized;
     if (m_game)
-        m_game->Form_Resize();
+        m_game->run([this] { m_game->Form_Resize(); });
 }
 
 void TavolaWindow::closeEvent(QCloseEvent *event)
 {
-    // Closed by the system's own means: the program ends at once.
+    // Closed by the system's own means: the program ends at once. Not while
+    // one of the game's boxes waits for an answer, though: the box holds the
+    // window, as it holds every other input.
+    if (m_game && !m_game->takesInput()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (m_game)
-        m_game->Form_SystemClose();
+        m_game->run([this] { m_game->Form_SystemClose(); });
 }
 
 void TavolaWindow::detach()

@@ -93,6 +93,8 @@ private:
     void buildControls();
     void buildMenuBar();
     void bindEvents();
+    template <typename Handler>
+    void input(Handler &&handler);
 
     Tavola *m_game;
     bool m_minimized = false;

@@ -23,7 +23,7 @@ void Tavola::Timer1_Timer()
 {
     // While one of the game's boxes is open the clock waits, and once the
     // game is over it never hands over a second time.
-    if (m_finishing || m_platform.boxOpen())
+    if (m_ending || m_platform.boxOpen())
         return;
     if (m_window->lblconto->caption() == QLatin1String("00:00:00")) {
         FinishGame();

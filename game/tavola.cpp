@@ -25,7 +25,12 @@ Tavola::~Tavola()
 
 void Tavola::Show()
 {
-    m_finishing = false;
+    run([this] { ShowWindow(); });
+}
+
+void Tavola::ShowWindow()
+{
+    m_ending = false;
     m_window = new TavolaWindow(this);
     Form_Load();
     m_window->show();
@@ -43,9 +48,9 @@ void Tavola::Unload()
     // unloads it: cut it off now, free it once that event is over.
     TavolaWindow *old = m_window;
     m_window = nullptr;
-    // The game under way is over with its window: no tick hands over to it
-    // until the next Show.
-    m_finishing = true;
+    // The game under way is over with its window: nothing reaches it until
+    // the next Show.
+    m_ending = true;
     old->detach();
     old->deleteLater();
 }
@@ -70,13 +75,14 @@ void Tavola::cmdExit_Click()
 {
     if (!Confirm(QStringLiteral("Vuoi veramente lasciarmi  ?"), QStringLiteral("Uscire dal programma")))
         return;
+    m_ending = true;
     RecordTestAndSave();
     End();
 }
 
 void Tavola::FinishGame()
 {
-    m_finishing = true;
+    m_ending = true;
     m_window->Timer1->stop();
     const QString today = m_platform.shortDate();
     m_platform.MsgBox(QStringLiteral("Ciao a presto. Ore ") + decimalText(secondsLeft),
@@ -89,6 +95,7 @@ void Tavola::Next_Click()
 {
     if (!Confirm(QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"), QStringLiteral("INIZIARE NUOVA GARA")))
         return;
+    m_ending = true;
     RecordTestAndSave();
     Unload();
     // The new game starts once the menu's click is over.

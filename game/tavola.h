@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/failure.h"
+#include "platform/platform.h"
+
 #include <QObject>
 #include <QString>
 
-class Platform;
 class TavolaWindow;
 
 // The game's form object. It outlives its window: a new game unloads the
@@ -23,11 +25,30 @@ public:
     TavolaWindow *window() const { return m_window; }
 
     // Creates the window and its controls with their design values, runs
-    // Load, shows the window, then runs Resize and Activate.
+    // Load, shows the window, then runs Resize and Activate. A failure on the
+    // way stops the program.
     void Show();
 
     // Destroys the window; its old controls raise no event afterwards.
     void Unload();
+
+    // Whether a key press, click or menu choice of the player may reach the
+    // game now: not while one of the game's boxes waits for an answer, and
+    // not once an end of the game has begun.
+    bool takesInput() const { return m_window && !m_ending && !m_platform.boxOpen(); }
+
+    // Runs a handler of the game for an event of its window. This is where a
+    // failure stops the program, with the error box and status 1: it never
+    // unwinds through the toolkit's code.
+    template <typename Handler>
+    void run(Handler &&handler) noexcept
+    {
+        try {
+            handler();
+        } catch (const Failure &failure) {
+            m_platform.fail(failure.message());
+        }
+    }
 
     // Event handlers.
     void Form_Load();
@@ -74,8 +95,12 @@ private:
     bool Confirm(const QString &prompt, const QString &title);
     void RecordTestAndSave();
     void End();
+    void ShowWindow();
 
     Platform &m_platform;
     TavolaWindow *m_window = nullptr;
-    bool m_finishing = false;
+    // Set once an end of the game under way has begun (the time is up, or
+    // the player confirmed leaving or a new game): no tick hands over and no
+    // input comes in from then on. A new showing clears it.
+    bool m_ending = false;
 };

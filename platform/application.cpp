@@ -1,6 +1,5 @@
 #include "platform/application.h"
 
-#include "platform/failure.h"
 #include "platform/platform.h"
 
 MinimoApplication::MinimoApplication(int &argc, char **argv, Platform *platform)
@@ -14,14 +13,7 @@ MinimoApplication::MinimoApplication(int &argc, char **argv, Platform *platform)
 
 bool MinimoApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (!m_platform)
-        return QApplication::notify(receiver, event);
-    if (m_platform->programEnded())
+    if (m_platform && m_platform->programEnded() && event->type() != QEvent::DeferredDelete)
         return false;
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Failure &failure) {
-        m_platform->fail(failure.message());
-        return true;
-    }
+    return QApplication::notify(receiver, event);
 }

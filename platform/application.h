@@ -4,16 +4,15 @@
 
 class Platform;
 
-// The application object of the game. A failure that escapes one of the
-// game's event handlers ends up here: it is shown in the error box and the
-// program stops with a non-zero status. Once the program has ended, no
-// further event is delivered.
+// The application object of the game. Once the program has ended, it
+// delivers no further event to anything but the deferred deletes of the
+// objects the end let go of: no tick, click or key press runs after the end.
 class MinimoApplication : public QApplication
 {
 public:
     MinimoApplication(int &argc, char **argv, Platform *platform);
 
-    // The platform that shows the error box and ends the program.
+    // The platform that tells whether the program has ended.
     void setPlatform(Platform *platform) { m_platform = platform; }
 
     bool notify(QObject *receiver, QEvent *event) override;

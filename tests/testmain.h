@@ -20,17 +20,36 @@
         return QTest::qExec(&test, argc, argv);                                        \
     }
 
+// Holds back the real timeouts of every game's Timer1, so that a test moves
+// the clock only by calling the tick itself: nothing a test compares may
+// depend on how fast the machine runs. The timer still starts and stops as
+// the game says; a test of its wiring lets its timeouts through.
+class RealTicks : public QObject
+{
+public:
+    bool letThrough = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::Timer && !letThrough
+            && watched->objectName() == QLatin1String("Timer1");
+    }
+};
+
 // One game on the scripted platform, with its record files in a temporary
 // directory of its own.
 struct Game {
     ScriptedPlatform platform;
     QTemporaryDir records;
+    RealTicks realTicks;
     Tavola tavola{platform};
 
     Game()
     {
         platform.directory = records.path();
         static_cast<MinimoApplication *>(qApp)->setPlatform(&platform);
+        qApp->installEventFilter(&realTicks);
     }
     ~Game() { static_cast<MinimoApplication *>(qApp)->setPlatform(nullptr); }
 

@@ -433,6 +433,7 @@ void Testclock::timerReallyTicks()
 {
     // The one test on real time: Timer1 is wired to the tick.
     Game game;
+    game.realTicks.letThrough = true;
     game.show();
     QTRY_COMPARE_WITH_TIMEOUT(clockOf(game), QStringLiteral("00:14:59"), 2500);
 }

@@ -219,6 +219,12 @@ std::function<void()> observe(Game &game, WhileOpen &into)
 
 } // namespace
 
+// The three ends of a game, and what may come while one of them waits.
+enum class End { TimeUp, Exit, NewGame };
+enum class Intruder { DelayedExitClick, NewGameChoice, TimeUpTick };
+Q_DECLARE_METATYPE(End)
+Q_DECLARE_METATYPE(Intruder)
+
 class TestGame : public QObject
 {
     Q_OBJECT
@@ -241,6 +247,13 @@ private slots:
     void newGameAnsweredNoChangesNothing();
     void newGameAnsweredYesStartsAfreshWithTheRecordAsItStands_data();
     void newGameAnsweredYesStartsAfreshWithTheRecordAsItStands();
+
+    void noOtherEndWhileABoxOfAnEndIsOpen_data();
+    void noOtherEndWhileABoxOfAnEndIsOpen();
+    void noInputReachesTheBoardWhileABoxIsOpen();
+    void windowIsFreedOnceTheProgramEnds_data();
+    void windowIsFreedOnceTheProgramEnds();
+    void clockMovesOnlyWithTheTicksGiven();
 };
 
 void TestGame::startAsksNameThenGreetsWithTheNameAsTyped_data()
@@ -654,6 +667,174 @@ void TestGame::newGameAnsweredYesStartsAfreshWithTheRecordAsItStands()
     tick(game.tavola, 3);
     QCOMPARE(w->lblconto->caption(), QStringLiteral("00:14:57"));
     QCOMPARE(game.platform.boxes.size(), boxesBefore + ending.size() + 2);
+}
+
+void TestGame::noOtherEndWhileABoxOfAnEndIsOpen_data()
+{
+    QTest::addColumn<End>("end");
+    QTest::addColumn<bool>("beaten");
+    QTest::addColumn<Intruder>("intruder");
+    const std::pair<End, const char *> ends[] = {
+        {End::TimeUp, "farewell"}, {End::Exit, "exit question"}, {End::NewGame, "new-game question"}};
+    const std::pair<Intruder, const char *> intruders[] = {
+        {Intruder::DelayedExitClick, "delayed click of Exit"},
+        {Intruder::NewGameChoice, "queued NUOVO GIOCO"},
+        {Intruder::TimeUpTick, "time-up tick"}};
+    for (const auto &[end, endName] : ends) {
+        for (const auto &[intruder, intruderName] : intruders) {
+            QTest::addRow("%s open, %s", endName, intruderName) << end << false << intruder;
+            QTest::addRow("record message after %s, %s", endName, intruderName)
+                << end << true << intruder;
+        }
+    }
+}
+
+void TestGame::noOtherEndWhileABoxOfAnEndIsOpen()
+{
+    // Alt+X presses Exit 100 ms later, from a timer that a box does not hold
+    // back: the click, a menu choice or a tick may come while another end of
+    // the game waits for the player. None of them may start a second end.
+    QFETCH(End, end);
+    QFETCH(bool, beaten);
+    QFETCH(Intruder, intruder);
+    Game game;
+    seedRecord(game, "1\r\n", "Bea\r\n");
+    game.show();
+    QPointer<TavolaWindow> w = game.w();
+    if (beaten) {
+        play(w, kRightAnswer);
+        play(w, kRightAnswer);
+    }
+    tick(game.tavola, 900);
+    QCOMPARE(w->lblconto->caption(), QStringLiteral("00:00:00"));
+    const qsizetype boxesBefore = game.platform.boxes.size();
+
+    qsizetype boxesWhileOpen = -1;
+    auto intrude = [&] {
+        switch (intruder) {
+        case Intruder::DelayedExitClick:
+            w->cmdExit->animateClick();
+            QTRY_VERIFY(!w->cmdExit->isDown());
+            break;
+        case Intruder::NewGameChoice:
+            QMetaObject::invokeMethod(w->Next, &QAction::trigger, Qt::QueuedConnection);
+            QCoreApplication::sendPostedEvents();
+            break;
+        case Intruder::TimeUpTick:
+            game.tavola.Timer1_Timer();
+            break;
+        }
+        boxesWhileOpen = game.platform.boxes.size();
+    };
+    const int firstAnswer = end == End::TimeUp ? Platform::vbOK : Platform::vbYes;
+    if (beaten) {
+        game.platform.answer(firstAnswer);
+        game.platform.answer(Platform::vbOK, intrude);
+    } else {
+        game.platform.answer(firstAnswer, intrude);
+    }
+    if (end == End::NewGame)
+        game.platform.startAs(QStringLiteral("Bruno"));
+
+    switch (end) {
+    case End::TimeUp:
+        game.tavola.Timer1_Timer();
+        break;
+    case End::Exit:
+        QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+        break;
+    case End::NewGame:
+        w->Next->trigger();
+        break;
+    }
+
+    QStringList expected{end == End::TimeUp ? farewell()
+                         : end == End::Exit ? exitQuestion()
+                                            : newGameQuestion()};
+    if (beaten)
+        expected << recordMessage();
+    QCOMPARE(boxesWhileOpen, boxesBefore + expected.size());
+    if (end == End::NewGame) {
+        QTRY_VERIFY(game.w() && game.w() != w);
+        expected << namePrompt() << greeting(QStringLiteral("Bruno"));
+        QVERIFY(game.platform.exitStatuses.isEmpty());
+        QCOMPARE(game.w()->lblconto->caption(), QStringLiteral("00:15:00"));
+    } else {
+        QCOMPARE(game.platform.exitStatuses, QList<int>{0});
+    }
+    QCOMPARE(shownBoxes(game.platform, boxesBefore), expected);
+    QCOMPARE(fileBytes(game, QStringLiteral("minimo.txt")), beaten ? QByteArray("2\r\n") : QByteArray("1\r\n"));
+    QCOMPARE(game.platform.unscripted, 0);
+}
+
+void TestGame::noInputReachesTheBoardWhileABoxIsOpen()
+{
+    // Keys and clicks that reach the window behind a box, by whatever way,
+    // change nothing on the board.
+    Game game;
+    game.show();
+    TavolaWindow *w = game.w();
+    QTest::keyClicks(w->txtAnswer, QStringLiteral("7"));
+    const auto before = looks(w);
+
+    game.platform.answer(Platform::vbNo, [&] {
+        QTest::keyClicks(w->txtAnswer, QStringLiteral("12"));
+        QTest::keyClick(w->txtAnswer, Qt::Key_Backspace);
+        QTest::keyClick(w->txtAnswer, Qt::Key_Delete);
+        QTest::keyClick(w->txtAnswer, Qt::Key_Return);
+        QTest::mouseClick(w->cmdNext, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+
+    QCOMPARE(shownBoxes(game.platform, game.platform.boxes.size() - 1), QStringList{exitQuestion()});
+    expectSame(differences(before, looks(w), {QStringLiteral("window")}));
+    QCOMPARE(w->txtAnswer->text(), QStringLiteral("7"));
+    QCOMPARE(w->lblScore2->caption(), QStringLiteral("0"));
+    // Back in the game, the board takes keys again.
+    QTest::keyClicks(w->txtAnswer, QStringLiteral("7"));
+    QCOMPARE(w->txtAnswer->text(), QStringLiteral("77"));
+}
+
+void TestGame::windowIsFreedOnceTheProgramEnds_data()
+{
+    QTest::addColumn<End>("end");
+    QTest::addRow("exit") << End::Exit;
+    QTest::addRow("time up") << End::TimeUp;
+}
+
+void TestGame::windowIsFreedOnceTheProgramEnds()
+{
+    QFETCH(End, end);
+    Game game;
+    game.show();
+    QPointer<TavolaWindow> w = game.w();
+    if (end == End::Exit) {
+        game.platform.answer(Platform::vbYes);
+        QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+    } else {
+        tick(game.tavola, 900);
+        game.platform.answer(Platform::vbOK);
+        tick(game.tavola, 1);
+    }
+    QCOMPARE(game.platform.exitStatuses, QList<int>{0});
+
+    // The end lets the window go; freeing it is the one thing still done.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.isNull());
+}
+
+void TestGame::clockMovesOnlyWithTheTicksGiven()
+{
+    // A test ticks the clock itself: a real second passing on a slow or busy
+    // machine must not move it.
+    Game game;
+    game.show();
+    QVERIFY(game.w()->Timer1->isActive());
+    QTest::qSleep(1100);
+    QCoreApplication::processEvents();
+    QCOMPARE(game.w()->lblconto->caption(), QStringLiteral("00:15:00"));
+    tick(game.tavola, 1);
+    QCOMPARE(game.w()->lblconto->caption(), QStringLiteral("00:14:59"));
 }
 
 MINIMO_TEST_MAIN(TestGame)

@@ -5,6 +5,7 @@
 #include "platform/numbers.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -53,7 +54,7 @@ private slots:
     void ensureDirectoryCreatesMissingParents();
     void ensureDirectoryFailureNamesThePath();
 
-    void failureEscapingHandlerShowsErrorBoxAndEndsProgram();
+    void endedProgramDeliversOnlyDeferredDeletes();
 };
 
 void TestPlatform::picturesFormatWholeNumbers_data()
@@ -330,7 +331,7 @@ void TestPlatform::ensureDirectoryFailureNamesThePath()
     }
 }
 
-void TestPlatform::failureEscapingHandlerShowsErrorBoxAndEndsProgram()
+void TestPlatform::endedProgramDeliversOnlyDeferredDeletes()
 {
     ScriptedPlatform platform;
     auto *app = static_cast<MinimoApplication *>(qApp);
@@ -340,22 +341,18 @@ void TestPlatform::failureEscapingHandlerShowsErrorBoxAndEndsProgram()
     QObject handlerOwner;
     bool laterHandlerRan = false;
     QMetaObject::invokeMethod(
-        &handlerOwner, [] { throw Failure(QStringLiteral("Overflow")); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(
         &handlerOwner, [&] { laterHandlerRan = true; }, Qt::QueuedConnection);
+    QPointer<QObject> letGo = new QObject;
+    letGo->deleteLater();
 
-    QTRY_COMPARE(platform.exitStatuses, QList<int>({1}));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    platform.endProgram(1);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QCOMPARE(platform.boxes.size(), 1);
-    QCOMPARE(platform.boxes[0].kind, QStringLiteral("msg"));
-    QCOMPARE(platform.boxes[0].prompt, QStringLiteral("Overflow"));
-    QCOMPARE(platform.boxes[0].style, int(Platform::vbCritical));
-    QCOMPARE(platform.boxes[0].title, QStringLiteral("Minimo comune multiplo"));
-    QVERIFY(platform.programEnded());
-    // Once the program has ended, no further event reaches the game.
+    QCOMPARE(platform.exitStatuses, QList<int>({1}));
+    // Nothing of the game runs after its end, but what it let go of is freed.
     QVERIFY(!laterHandlerRan);
+    QVERIFY(letGo.isNull());
 }
 
 MINIMO_TEST_MAIN(TestPlatform)

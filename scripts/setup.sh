@@ -10,6 +10,7 @@ MINIMO_PACKAGES=(
     fonts-liberation
     xvfb xauth xdotool
     desktop-file-utils
+    stress-ng
 )
 MINIMO_RECORD_DIR=${MINIMO_RECORD_DIR:-/var/games/minimo}
 

@@ -361,14 +361,7 @@ void TavolaWindow::bindEvents()
     connect(cmdNext, &QPushButton::clicked, this, [this] { input([this] { m_game->cmdNext_Click(); }); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { input([this] { m_game->cmdExit_Click(); }); });
     connect(Next, &QAction::triggered, this, [this] { input([this] { m_game->Next_Click(); }); });
-    txtAnswer->onKeyPress = [this](qint16 &code) {
-        const qint16 typed = code;
-        code = 0; // dropped unless the game takes it
-        input([this, &code, typed] {
-            code = typed;
-            m_game->txtAnswer_KeyPress(code);
-        });
-    };
+    txtAnswer->onKeyPress = [this](qint16 &code) { input([this, &code] { m_game->txtAnswer_KeyPress(code); }); };
     // The clock holds its ticks by itself while a box is open.
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (m_game)

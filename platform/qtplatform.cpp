@@ -40,7 +40,12 @@ QString QtPlatform::windowsDirectory()
 
 QString QtPlatform::shortDate()
 {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return farewellDate(QDate::currentDate(), QLocale::system());
+}
+
+QString farewellDate(const QDate &date, const QLocale &locale)
+{
+    return locale.toString(date, QLocale::ShortFormat);
 }
 
 void QtPlatform::quit(int status)
@@ -51,39 +56,53 @@ void QtPlatform::quit(int status)
     QCoreApplication::exit(status);
 }
 
+std::unique_ptr<QMessageBox> QtPlatform::messageBox(const QString &prompt, int style,
+                                                    const QString &title)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(title);
+    box->setText(prompt);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    if (style & vbQuestion)
+        box->setIcon(QMessageBox::Question);
+    else if (style & vbCritical)
+        box->setIcon(QMessageBox::Critical);
+    if ((style & 7) == vbYesNo) {
+        QPushButton *yes = box->addButton(QMessageBox::Yes);
+        QPushButton *no = box->addButton(QMessageBox::No);
+        box->setDefaultButton((style & vbDefaultButton2) ? no : yes);
+        box->setEscapeButton(no);
+    } else {
+        box->setDefaultButton(box->addButton(QMessageBox::Ok));
+    }
+    return box;
+}
+
 int QtPlatform::showMessageBox(const QString &prompt, int style, const QString &title)
 {
-    QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(prompt);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    if (style & vbQuestion)
-        box.setIcon(QMessageBox::Question);
-    else if (style & vbCritical)
-        box.setIcon(QMessageBox::Critical);
-    if ((style & 7) == vbYesNo) {
-        QPushButton *yes = box.addButton(QMessageBox::Yes);
-        QPushButton *no = box.addButton(QMessageBox::No);
-        box.setDefaultButton((style & vbDefaultButton2) ? no : yes);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? vbYes : vbNo;
-    }
-    box.setDefaultButton(box.addButton(QMessageBox::Ok));
-    box.exec();
-    return vbOK;
+    const std::unique_ptr<QMessageBox> box = messageBox(prompt, style, title);
+    box->exec();
+    if ((style & 7) != vbYesNo)
+        return vbOK;
+    return box->clickedButton() == box->button(QMessageBox::Yes) ? vbYes : vbNo;
+}
+
+std::unique_ptr<QInputDialog> QtPlatform::inputBox(const QString &prompt, const QString &title)
+{
+    auto box = std::make_unique<QInputDialog>();
+    box->setWindowTitle(title);
+    box->setLabelText(prompt);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextValue(QString());
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
 }
 
 QString QtPlatform::showInputBox(const QString &prompt, const QString &title)
 {
-    QInputDialog box;
-    box.setWindowTitle(title);
-    box.setLabelText(prompt);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setTextValue(QString());
-    box.setWindowModality(Qt::ApplicationModal);
-    if (box.exec() != QDialog::Accepted)
+    const std::unique_ptr<QInputDialog> box = inputBox(prompt, title);
+    if (box->exec() != QDialog::Accepted)
         return QString();
-    return box.textValue();
+    return box->textValue();
 }

@@ -2,7 +2,13 @@
 
 #include "platform/platform.h"
 
+#include <memory>
 #include <random>
+
+class QDate;
+class QInputDialog;
+class QLocale;
+class QMessageBox;
 
 // The platform of the real program: Qt's modal boxes, a clock-seeded
 // generator and the record directory chosen when the game was built.
@@ -16,6 +22,11 @@ public:
     QString windowsDirectory() override;
     QString shortDate() override;
 
+    // The boxes as the player gets them, built but not yet shown.
+    static std::unique_ptr<QMessageBox> messageBox(const QString &prompt, int style,
+                                                   const QString &title);
+    static std::unique_ptr<QInputDialog> inputBox(const QString &prompt, const QString &title);
+
 protected:
     int showMessageBox(const QString &prompt, int style, const QString &title) override;
     QString showInputBox(const QString &prompt, const QString &title) override;
@@ -25,3 +36,6 @@ private:
     QString m_recordDirectory;
     std::mt19937_64 m_generator;
 };
+
+// The date as the farewell's title shows it, in this locale's short format.
+QString farewellDate(const QDate &date, const QLocale &locale);

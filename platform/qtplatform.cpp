@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <QWidget>
 
 #include <chrono>
@@ -45,6 +50,13 @@ QString QtPlatform::shortDate()
 
 QString farewellDate(const QDate &date, const QLocale &locale)
 {
+    // With no locale (C or POSIX) a date would read "14 Dec 2026", with an
+    // English month: the Italian short date stands in for it. No real locale
+    // writes its short date as C does, and the system locale takes this
+    // format from the locale that sets its dates (LC_ALL, LC_TIME, LANG),
+    // which its name may not tell.
+    if (locale.dateFormat(QLocale::ShortFormat) == QLocale::c().dateFormat(QLocale::ShortFormat))
+        return QLocale(QLocale::Italian, QLocale::Italy).toString(date, QLocale::ShortFormat);
     return locale.toString(date, QLocale::ShortFormat);
 }
 
@@ -96,6 +108,12 @@ std::unique_ptr<QInputDialog> QtPlatform::inputBox(const QString &prompt, const 
     box->setInputMode(QInputDialog::TextInput);
     box->setTextValue(QString());
     box->setWindowModality(Qt::ApplicationModal);
+    // The window manager writes the title beside its own buttons and cuts
+    // what does not fit: the box is about five inches wide, and never
+    // narrower than twice its title.
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = qMax(5 * box->logicalDpiX(), 2 * titleFont.horizontalAdvance(title));
+    box->resize(width, box->sizeHint().height());
     return box;
 }
 
@@ -105,4 +123,25 @@ QString QtPlatform::showInputBox(const QString &prompt, const QString &title)
     if (box->exec() != QDialog::Accepted)
         return QString();
     return box->textValue();
+}
+
+QTranslator *installItalianTranslation(QCoreApplication &app)
+{
+    return installItalianTranslation(app, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+QTranslator *installItalianTranslation(QCoreApplication &app, const QString &directory)
+{
+    // The exact file, not a fallback of QTranslator's own search (which
+    // would try "qtbase.qm" next).
+    const QString file = QDir(directory).filePath(QStringLiteral("qtbase_it.qm"));
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!QFileInfo(file).isFile() || !translator->load(file)) {
+        qWarning("%s cannot be read: the boxes' buttons stay in English "
+                 "(Debian's package qt6-translations-l10n has it)",
+                 qPrintable(QDir::toNativeSeparators(file)));
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
 }

@@ -5,10 +5,12 @@
 #include <memory>
 #include <random>
 
+class QCoreApplication;
 class QDate;
 class QInputDialog;
 class QLocale;
 class QMessageBox;
+class QTranslator;
 
 // The platform of the real program: Qt's modal boxes, a clock-seeded
 // generator and the record directory chosen when the game was built.
@@ -39,3 +41,11 @@ private:
 
 // The date as the farewell's title shows it, in this locale's short format.
 QString farewellDate(const QDate &date, const QLocale &locale);
+
+// Qt's own Italian texts for the buttons of the boxes ("Sì", "No", "OK",
+// "Annulla"), installed in the application whatever the system's language:
+// the game speaks only Italian. They come from qtbase_it.qm in Qt's
+// translations, or in the directory given. Without that file the buttons stay
+// in English, a warning says why, and the result is null.
+QTranslator *installItalianTranslation(QCoreApplication &app);
+QTranslator *installItalianTranslation(QCoreApplication &app, const QString &directory);

@@ -6,15 +6,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTranslator>
 #include <QWidget>
 
 #include <chrono>
+
+namespace {
+
+// The window manager writes a box's title beside its own buttons and cuts
+// what does not fit: twice the title's width leaves room for them.
+int roomForTitle(const QString &title)
+{
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    return 2 * titleFont.horizontalAdvance(title);
+}
+
+} // namespace
 
 QtPlatform::QtPlatform(const QString &recordDirectory)
     : m_recordDirectory(recordDirectory)
@@ -88,6 +102,11 @@ std::unique_ptr<QMessageBox> QtPlatform::messageBox(const QString &prompt, int s
     } else {
         box->setDefaultButton(box->addButton(QMessageBox::Ok));
     }
+    // A message box takes the width of its layout when shown: a strut below
+    // the buttons keeps it wide enough for its title.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(roomForTitle(title), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     return box;
 }
 
@@ -108,11 +127,8 @@ std::unique_ptr<QInputDialog> QtPlatform::inputBox(const QString &prompt, const 
     box->setInputMode(QInputDialog::TextInput);
     box->setTextValue(QString());
     box->setWindowModality(Qt::ApplicationModal);
-    // The window manager writes the title beside its own buttons and cuts
-    // what does not fit: the box is about five inches wide, and never
-    // narrower than twice its title.
-    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-    const int width = qMax(5 * box->logicalDpiX(), 2 * titleFont.horizontalAdvance(title));
+    // About five inches wide, and room for the title however long.
+    const int width = qMax(5 * box->logicalDpiX(), roomForTitle(title));
     box->resize(width, box->sizeHint().height());
     return box;
 }

@@ -24,7 +24,9 @@ private slots:
 
     void buttonsSpeakItalianWhateverTheSystemLocale_data();
     void buttonsSpeakItalianWhateverTheSystemLocale();
-    void nameBoxIsWideEnoughForItsTitle();
+    void nameBoxIsAboutFiveInchesWide();
+    void everyBoxLeavesRoomForItsTitle_data();
+    void everyBoxLeavesRoomForItsTitle();
 
     void farewellDateStandsInItalianWhereTheLocaleHasNone_data();
     void farewellDateStandsInItalianWhereTheLocaleHasNone();
@@ -112,10 +114,8 @@ void TestBoxes::buttonsSpeakItalianWhateverTheSystemLocale()
     QCOMPARE(seen.keys, keys);
 }
 
-void TestBoxes::nameBoxIsWideEnoughForItsTitle()
+void TestBoxes::nameBoxIsAboutFiveInchesWide()
 {
-    // The window manager writes the title beside its own buttons and cuts
-    // what does not fit.
     const std::unique_ptr<QInputDialog> box =
         QtPlatform::inputBox(QStringLiteral("Come ti chiami"), Platform::programTitle());
     box->show();
@@ -124,10 +124,46 @@ void TestBoxes::nameBoxIsWideEnoughForItsTitle()
              qPrintable(QStringLiteral("%1 px wide, under five inches (%2 px)")
                             .arg(box->width())
                             .arg(fiveInches)));
+}
+
+void TestBoxes::everyBoxLeavesRoomForItsTitle_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("title");
+
+    const QString program = Platform::programTitle();
+    QTest::addRow("name prompt") << -1 << "Come ti chiami" << program;
+    QTest::addRow("greeting") << 0 << " Zoe vediamo se sei un vero campione  " << program;
+    QTest::addRow("exit question") << 292 << "Vuoi veramente lasciarmi  ?" << "Uscire dal programma";
+    QTest::addRow("new-game question")
+        << 292 << "INIZIAMO UNA NUOVA GARA  ?" << "INIZIARE NUOVA GARA";
+    QTest::addRow("farewell") << 0 << "Ciao a presto. Ore 0" << "Data 14/12/26";
+    QTest::addRow("error box") << 16 << "Overflow" << program;
+}
+
+void TestBoxes::everyBoxLeavesRoomForItsTitle()
+{
+    QFETCH(int, style);
+    QFETCH(QString, prompt);
+    QFETCH(QString, title);
+
+    // The window manager writes the title beside its own buttons and cuts
+    // what does not fit: twice the title's width leaves room for them.
+    // A message box takes its size when it is shown.
+    std::unique_ptr<QDialog> box;
+    if (style < 0)
+        box = QtPlatform::inputBox(prompt, title);
+    else
+        box = QtPlatform::messageBox(prompt, style, title);
+    box->show();
+    QCOMPARE(box->windowTitle(), title);
     const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-    const int title = titleFont.horizontalAdvance(Platform::programTitle());
-    QVERIFY2(box->width() >= 2 * title,
-             qPrintable(QStringLiteral("%1 px wide for a title of %2 px").arg(box->width()).arg(title)));
+    const int room = 2 * titleFont.horizontalAdvance(title);
+    QVERIFY2(box->width() >= room,
+             qPrintable(QStringLiteral("%1 px wide for a title that wants %2 px")
+                            .arg(box->width())
+                            .arg(room)));
 }
 
 void TestBoxes::farewellDateStandsInItalianWhereTheLocaleHasNone_data()

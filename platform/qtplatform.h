@@ -39,7 +39,8 @@ private:
     std::mt19937_64 m_generator;
 };
 
-// The date as the farewell's title shows it, in this locale's short format.
+// The date as the farewell's title shows it: the locale's own short date, or
+// the Italian one (14/12/26) where the locale has none (C, POSIX).
 QString farewellDate(const QDate &date, const QLocale &locale);
 
 // Qt's own Italian texts for the buttons of the boxes ("Sì", "No", "OK",

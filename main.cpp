@@ -6,6 +6,7 @@ int main(int argc, char *argv[])
 {
     QtPlatform platform(QStringLiteral(MINIMO_RECORD_DIR));
     MinimoApplication app(argc, argv, &platform);
+    installItalianTranslation(app);
     Tavola tavola(platform);
     QMetaObject::invokeMethod(&tavola, &Tavola::Show, Qt::QueuedConnection);
     return app.exec();

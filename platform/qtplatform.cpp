@@ -3,13 +3,32 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QTranslator>
 #include <QWidget>
 
 #include <chrono>
+
+namespace {
+
+// The window manager writes a box's title beside its own buttons and cuts
+// what does not fit: twice the title's width leaves room for them.
+int roomForTitle(const QString &title)
+{
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    return 2 * titleFont.horizontalAdvance(title);
+}
+
+} // namespace
 
 QtPlatform::QtPlatform(const QString &recordDirectory)
     : m_recordDirectory(recordDirectory)
@@ -40,7 +59,19 @@ QString QtPlatform::windowsDirectory()
 
 QString QtPlatform::shortDate()
 {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return farewellDate(QDate::currentDate(), QLocale::system());
+}
+
+QString farewellDate(const QDate &date, const QLocale &locale)
+{
+    // With no locale (C or POSIX) a date would read "14 Dec 2026", with an
+    // English month: the Italian short date stands in for it. No real locale
+    // writes its short date as C does, and the system locale takes this
+    // format from the locale that sets its dates (LC_ALL, LC_TIME, LANG),
+    // which its name may not tell.
+    if (locale.dateFormat(QLocale::ShortFormat) == QLocale::c().dateFormat(QLocale::ShortFormat))
+        return QLocale(QLocale::Italian, QLocale::Italy).toString(date, QLocale::ShortFormat);
+    return locale.toString(date, QLocale::ShortFormat);
 }
 
 void QtPlatform::quit(int status)
@@ -51,39 +82,82 @@ void QtPlatform::quit(int status)
     QCoreApplication::exit(status);
 }
 
+std::unique_ptr<QMessageBox> QtPlatform::messageBox(const QString &prompt, int style,
+                                                    const QString &title)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(title);
+    box->setText(prompt);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    if (style & vbQuestion)
+        box->setIcon(QMessageBox::Question);
+    else if (style & vbCritical)
+        box->setIcon(QMessageBox::Critical);
+    if ((style & 7) == vbYesNo) {
+        QPushButton *yes = box->addButton(QMessageBox::Yes);
+        QPushButton *no = box->addButton(QMessageBox::No);
+        box->setDefaultButton((style & vbDefaultButton2) ? no : yes);
+        box->setEscapeButton(no);
+    } else {
+        box->setDefaultButton(box->addButton(QMessageBox::Ok));
+    }
+    // A message box takes the width of its layout when shown: a strut below
+    // the buttons keeps it wide enough for its title.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(roomForTitle(title), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box;
+}
+
 int QtPlatform::showMessageBox(const QString &prompt, int style, const QString &title)
 {
-    QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(prompt);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    if (style & vbQuestion)
-        box.setIcon(QMessageBox::Question);
-    else if (style & vbCritical)
-        box.setIcon(QMessageBox::Critical);
-    if ((style & 7) == vbYesNo) {
-        QPushButton *yes = box.addButton(QMessageBox::Yes);
-        QPushButton *no = box.addButton(QMessageBox::No);
-        box.setDefaultButton((style & vbDefaultButton2) ? no : yes);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? vbYes : vbNo;
-    }
-    box.setDefaultButton(box.addButton(QMessageBox::Ok));
-    box.exec();
-    return vbOK;
+    const std::unique_ptr<QMessageBox> box = messageBox(prompt, style, title);
+    box->exec();
+    if ((style & 7) != vbYesNo)
+        return vbOK;
+    return box->clickedButton() == box->button(QMessageBox::Yes) ? vbYes : vbNo;
+}
+
+std::unique_ptr<QInputDialog> QtPlatform::inputBox(const QString &prompt, const QString &title)
+{
+    auto box = std::make_unique<QInputDialog>();
+    box->setWindowTitle(title);
+    box->setLabelText(prompt);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setTextValue(QString());
+    box->setWindowModality(Qt::ApplicationModal);
+    // About five inches wide, and room for the title however long.
+    const int width = qMax(5 * box->logicalDpiX(), roomForTitle(title));
+    box->resize(width, box->sizeHint().height());
+    return box;
 }
 
 QString QtPlatform::showInputBox(const QString &prompt, const QString &title)
 {
-    QInputDialog box;
-    box.setWindowTitle(title);
-    box.setLabelText(prompt);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setTextValue(QString());
-    box.setWindowModality(Qt::ApplicationModal);
-    if (box.exec() != QDialog::Accepted)
+    const std::unique_ptr<QInputDialog> box = inputBox(prompt, title);
+    if (box->exec() != QDialog::Accepted)
         return QString();
-    return box.textValue();
+    return box->textValue();
+}
+
+QTranslator *installItalianTranslation(QCoreApplication &app)
+{
+    return installItalianTranslation(app, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+QTranslator *installItalianTranslation(QCoreApplication &app, const QString &directory)
+{
+    // The exact file, not a fallback of QTranslator's own search (which
+    // would try "qtbase.qm" next).
+    const QString file = QDir(directory).filePath(QStringLiteral("qtbase_it.qm"));
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!QFileInfo(file).isFile() || !translator->load(file)) {
+        qWarning("%s cannot be read: the boxes' buttons stay in English "
+                 "(Debian's package qt6-translations-l10n has it)",
+                 qPrintable(QDir::toNativeSeparators(file)));
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    return translator.release();
 }

@@ -7,6 +7,7 @@ set -euo pipefail
 MINIMO_PACKAGES=(
     cmake g++ make
     qt6-base-dev libgl-dev
+    qt6-translations-l10n   # Qt's Italian buttons for the boxes
     fonts-liberation
     xvfb xauth xdotool
     desktop-file-utils

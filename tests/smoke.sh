@@ -6,7 +6,8 @@
 # xdotool as from a player's keyboard. Two games are played:
 #   1. with no record directory yet: a name, the greeting, a wrong answer,
 #      the exit button answered No with Enter (the default), then again with
-#      Yes; the program ends with status 0 leaving two empty record files;
+#      Yes through its Italian access key (Alt+S for "Sì"); the program ends
+#      with status 0 leaving two empty record files;
 #   2. over a record of -1, which a score of 0 beats (no game can leave a
 #      record below zero, but nothing on the screen can be read back, so a
 #      wrong answer is the only sure one): Yes on the exit question brings
@@ -72,8 +73,10 @@ prompt_title="Minimo comune multiplo"
 game_title="Giocare con il minimo comune multiplo"
 exit_title="Uscire dal programma"
 
-# The game runs on X, not on the offscreen platform that the other tests use.
+# The game runs on X, not on the offscreen platform that the other tests use,
+# with no locale, as on a fresh machine: its boxes speak Italian all the same.
 unset QT_QPA_PLATFORM
+export LC_ALL=C
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 
@@ -284,7 +287,7 @@ give_focus "$game_window"
 step="first game: exit question answered Yes"
 xdotool key alt+x
 wait_for_window "$exit_title"
-xdotool key alt+y
+xdotool key alt+s
 
 step="first game: the end"
 wait_for_end
@@ -298,7 +301,7 @@ printf -- '-1\r\n' >"$score_file"
 printf 'Nessuno\r\n' >"$holder_file"
 start_game "second game"
 play_until_exit_question "second game"
-xdotool key alt+y
+xdotool key alt+s
 
 step="second game: record message"
 wait_for_window "$prompt_title"

@@ -542,6 +542,9 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     if (!isNewRecord(fromAnsi(oldScore), score))
         return false;
 
+    // A mark still there belongs to a save that could not be finished: it must
+    // not take the files this save is about to write for its own.
+    ::unlinkat(dir, kCommitMark, 0);
     const QByteArray newScore = recordBytes(score);
     const QByteArray newHolder = recordBytes(name);
     int error = writeTemp(dir, scoreFile, newScore, permissionsFor(scoreInfo, hadScore));
@@ -560,7 +563,6 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     }
 
     // Both new files are whole: the mark makes them the record.
-    ::unlinkat(dir, kCommitMark, 0);
     int mark = -1;
     if (::fsync(dir) != 0
         || (mark = runStep(RecordStep::Commit, [&] {

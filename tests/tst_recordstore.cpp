@@ -232,6 +232,7 @@ private slots:
     void startFinishesCommittedSaveAndDropsUncommittedOne();
     void startNeverInstallsWhatIsPlantedAtTheSaveNames_data();
     void startNeverInstallsWhatIsPlantedAtTheSaveNames();
+    void linkInPlaceOfTheDirectoryIsNeverFollowed();
 
     // The record through the game.
     void firstStartCreatesEmptyRecordFiles();
@@ -1140,6 +1141,31 @@ void Testrecordstore::uncreatableDirectoryStopsStartBeforeWindowShows()
              qPrintable(error.prompt));
     QVERIFY(!game.w() || !game.w()->isVisible());
     QCOMPARE(bytesOf(game.recordPath(QStringLiteral("file"))), QByteArray("x"));
+}
+
+// Whoever could put a link where the record directory should be: the start
+// and the save refuse it, and nothing it points at changes.
+void Testrecordstore::linkInPlaceOfTheDirectoryIsNeverFollowed()
+{
+    QTemporaryDir base;
+    const QString real = base.filePath(QStringLiteral("real"));
+    const QString link = base.filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkdir(real));
+    writeFile(QDir(real).filePath(kScoreFile), "7\r\n");
+    writeFile(QDir(real).filePath(kHolderFile), "Bea\r\n");
+    QVERIFY(QFile::link(real, link));
+
+    const QString atStart = failureOf([&] { const RecordStartLock start(link); });
+    const QString atSave = failureOf([&] { saveRecord(link, QStringLiteral("12"), QStringLiteral("Anna")); });
+
+    for (const QString &message : {atStart, atSave})
+        QVERIFY2(message.contains(QStringLiteral("La cartella dei record \"%1\" è un collegamento simbolico")
+                                      .arg(QDir::toNativeSeparators(link))),
+                 qPrintable(message));
+    QVERIFY2(atSave.endsWith(kBothAsBefore), qPrintable(atSave));
+    QCOMPARE(bytesOf(QDir(real).filePath(kScoreFile)), QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(QDir(real).filePath(kHolderFile)), QByteArray("Bea\r\n"));
+    QCOMPARE(entriesOf(real), kJustTheRecordFiles);
 }
 
 // "Ann", CR LF, "Bob" pasted at the prompt: the name is Ann, in the greeting,

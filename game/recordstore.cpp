@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -35,7 +36,10 @@ const char *const kHolderTemp = kHolderTempName;
 const char *const kCommitMark = kCommitMarkName;
 
 std::function<int(RecordStep)> g_fault;
+// How long a save waits for another copy's save to end, and how long a start
+// does: a start that waits shows no window meanwhile, so it gives up sooner.
 std::chrono::milliseconds g_lockWait = std::chrono::seconds(10);
+const std::chrono::milliseconds kStartLockWait = std::chrono::seconds(3);
 
 // Runs the system call of one step, unless a test makes the step fail.
 template <typename Call>
@@ -113,6 +117,12 @@ QString openRefusal(const QString &path, int error, const QString &what)
         return linkRefusal(path);
     return QStringLiteral("Impossibile %1 il file dei record \"%2\": %3.")
         .arg(what, shown(path), systemReason(error));
+}
+
+QString directoryProblem(const QString &directory, int error)
+{
+    return QStringLiteral("Impossibile salvare il record nella cartella \"%1\": %2.")
+        .arg(shown(directory), systemReason(error));
 }
 
 QString saveProblem(const QString &path, int error)
@@ -346,9 +356,11 @@ Opened openDirectory(const QString &directory)
 // Takes the directory's lock, waiting a while for another copy's save to end.
 // Anyone who can read the directory can hold its lock for ever, so the wait
 // has an end. Empty when locked; otherwise what went wrong, for the player.
-QString lockDirectory(int directory, const QString &path)
+QString lockDirectory(int directory, QString path, std::chrono::milliseconds wait)
 {
-    const QDeadlineTimer deadline(g_lockWait);
+    if (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const QDeadlineTimer deadline(wait);
     for (;;) {
         if (::flock(directory, LOCK_EX | LOCK_NB) == 0)
             return {};
@@ -361,7 +373,7 @@ QString lockDirectory(int directory, const QString &path)
             return QStringLiteral("Impossibile salvare il record: un altro programma tiene bloccata "
                                   "la cartella dei record \"%1\" da più di %2 secondi.")
                 .arg(shown(path))
-                .arg(std::chrono::duration_cast<std::chrono::seconds>(g_lockWait).count());
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -373,21 +385,33 @@ mode_t permissionsFor(const struct stat &old, bool existed)
     return existed ? old.st_mode & 0777 : 0666;
 }
 
+struct Written {
+    int error = 0;          // 0 when the file is whole
+    bool refused = false;   // the directory took no new file
+    QString problem;        // for the player
+};
+
 // Writes a file whole under the save's own name for it; a name that stands
-// there already is a leftover and goes first. Returns the error, or 0.
-int writeTemp(int directory, const RecordFile &file, const QByteArray &bytes, mode_t permissions)
+// there already is a leftover and goes first.
+Written writeTemp(int directory, const QString &directoryPath, const RecordFile &file, const QByteArray &bytes,
+                  mode_t permissions)
 {
     ::unlinkat(directory, file.temp, 0);
     const int fd = runStep(file.create, [&] {
         return ::openat(directory, file.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     });
-    if (fd < 0)
-        return errno;
+    if (fd < 0) {
+        const int error = errno;
+        return {error, isRefusal(error),
+                QStringLiteral("Impossibile salvare il record nel file \"%1\": impossibile creare \"%2\": %3.")
+                    .arg(shown(file.path), shown(directoryPath + QString::fromLatin1(file.temp)),
+                         systemReason(error))};
+    }
     Descriptor temp(fd);
     if (::fchmod(fd, permissions) != 0 || runStep(file.write, [&] { return writeAll(fd, bytes) ? 0 : -1; }) != 0
         || ::fsync(fd) != 0)
-        return errno;
-    return 0;
+        return {errno, false, saveProblem(file.path, errno)};
+    return {};
 }
 
 void removeTemps(int directory)
@@ -488,7 +512,8 @@ RecordStartLock::RecordStartLock(const QString &directory)
         throw Failure(opened.refusal);
     // A directory that cannot be opened: the record files' own opening says
     // what is wrong. One that stays locked: the game starts all the same.
-    if (!opened.fd.isOpen() || !lockDirectory(opened.fd.get(), directory).isEmpty())
+    if (!opened.fd.isOpen()
+        || !lockDirectory(opened.fd.get(), directory, std::min(g_lockWait, kStartLockWait)).isEmpty())
         return;
     finishInterruptedSave(opened.fd.get());
     m_directory = opened.fd.release();
@@ -510,7 +535,7 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     if (!opened.fd.isOpen())
         saveFailed(opened.refusal, Held::Old, Held::Old);
     const int dir = opened.fd.get();
-    const QString busy = lockDirectory(dir, directory);
+    const QString busy = lockDirectory(dir, directory, g_lockWait);
     if (!busy.isEmpty())
         saveFailed(busy, Held::Old, Held::Old);
     finishInterruptedSave(dir);
@@ -547,16 +572,13 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     ::unlinkat(dir, kCommitMark, 0);
     const QByteArray newScore = recordBytes(score);
     const QByteArray newHolder = recordBytes(name);
-    int error = writeTemp(dir, scoreFile, newScore, permissionsFor(scoreInfo, hadScore));
-    const RecordFile *failed = &scoreFile;
-    if (error == 0) {
-        error = writeTemp(dir, holderFile, newHolder, permissionsFor(holderInfo, hadHolder));
-        failed = &holderFile;
-    }
-    if (error != 0) {
+    Written written = writeTemp(dir, directoryPath, scoreFile, newScore, permissionsFor(scoreInfo, hadScore));
+    if (written.error == 0)
+        written = writeTemp(dir, directoryPath, holderFile, newHolder, permissionsFor(holderInfo, hadHolder));
+    if (written.error != 0) {
         removeTemps(dir);
-        if (!isRefusal(error))
-            saveFailed(saveProblem(failed->path, error), Held::Old, Held::Old);
+        if (!written.refused)
+            saveFailed(written.problem, Held::Old, Held::Old);
         // The directory takes no new file: the two files change in place.
         saveInPlace(dir, scoreFile, holderFile, newScore, newHolder, oldScore, oldScoreWhole);
         return true;
@@ -570,16 +592,16 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
             })) < 0) {
         const int error = errno;
         removeTemps(dir);
-        saveFailed(saveProblem(scoreFile.path, error), Held::Old, Held::Old);
+        saveFailed(directoryProblem(directory, error), Held::Old, Held::Old);
     }
     ::close(mark);
     if (::fsync(dir) != 0) {
         const int error = errno;
         // The mark may not last: take it back, as if nothing was committed.
         if (runStep(RecordStep::Uncommit, [&] { return ::unlinkat(dir, kCommitMark, 0); }) != 0)
-            saveFailed(saveProblem(scoreFile.path, error), Held::Old, Held::Old, true);
+            saveFailed(directoryProblem(directory, error), Held::Old, Held::Old, true);
         removeTemps(dir);
-        saveFailed(saveProblem(scoreFile.path, error), Held::Old, Held::Old);
+        saveFailed(directoryProblem(directory, error), Held::Old, Held::Old);
     }
 
     const Outcome first = install(dir, scoreFile);

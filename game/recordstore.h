@@ -95,6 +95,6 @@ enum class RecordStep {
 // makes the step's system call fail with that error number.
 void setRecordFault(std::function<int(RecordStep)> fault);
 
-// A seam for the tests: how long a save or a start waits for the directory's
-// lock (ten seconds in the game).
+// A seam for the tests: how long a save waits for the directory's lock (ten
+// seconds in the game; a start waits three at most).
 void setRecordLockWait(std::chrono::milliseconds wait);

@@ -88,7 +88,8 @@ public:
 private:
     void run()
     {
-        const char *const names[] = {"minimo.txt", "nminimo.txt", kScoreTempName, kHolderTempName, kCommitMarkName};
+        const char *const names[] = {"minimo.txt", "nminimo.txt", kScoreTempName, kHolderTempName,
+                                     kCommitMarkName};
         while (!m_stop) {
             for (const char *name : names) {
                 ::symlinkat(m_target.constData(), m_directory, ".link");

@@ -638,7 +638,8 @@ void Testrecordstore::directoryRefusingNewFilesGetsFilesRewrittenInPlace_data()
     QTest::addRow("new_score_file_refused") << Faults{{RecordStep::CreateScoreTemp, EACCES}};
     QTest::addRow("new_holder_file_refused") << Faults{{RecordStep::CreateHolderTemp, EACCES}};
     QTest::addRow("read_only_place_for_new_files") << Faults{{RecordStep::CreateScoreTemp, EPERM}};
-    QTest::addRow("renames_refused") << Faults{{RecordStep::InstallScore, EPERM}, {RecordStep::InstallHolder, EPERM}};
+    QTest::addRow("renames_refused")
+        << Faults{{RecordStep::InstallScore, EPERM}, {RecordStep::InstallHolder, EPERM}};
     QTest::addRow("second_rename_refused") << Faults{{RecordStep::InstallHolder, EACCES}};
 }
 
@@ -878,14 +879,16 @@ void Testrecordstore::startNeverInstallsWhatIsPlantedAtTheSaveNames_data()
     for (const char *name : {kScoreTempName, kHolderTempName}) {
         for (bool committed : {true, false}) {
             const char *state = committed ? "committed" : "not_committed";
-            QTest::addRow("%s_%s_link_to_file", state, name) << QString::fromLatin1(name) << Intruder::LinkToFile << committed;
-            QTest::addRow("%s_%s_dangling_link", state, name) << QString::fromLatin1(name) << Intruder::DanglingLink << committed;
-            QTest::addRow("%s_%s_fifo", state, name) << QString::fromLatin1(name) << Intruder::Fifo << committed;
+            const QString place = QString::fromLatin1(name);
+            QTest::addRow("%s_%s_link_to_file", state, name) << place << Intruder::LinkToFile << committed;
+            QTest::addRow("%s_%s_dangling_link", state, name) << place << Intruder::DanglingLink << committed;
+            QTest::addRow("%s_%s_fifo", state, name) << place << Intruder::Fifo << committed;
         }
     }
-    QTest::addRow("mark_is_link_to_file") << QString::fromLatin1(kCommitMarkName) << Intruder::LinkToFile << false;
-    QTest::addRow("mark_is_dangling_link") << QString::fromLatin1(kCommitMarkName) << Intruder::DanglingLink << false;
-    QTest::addRow("mark_is_directory") << QString::fromLatin1(kCommitMarkName) << Intruder::Directory << false;
+    const QString mark = QString::fromLatin1(kCommitMarkName);
+    QTest::addRow("mark_is_link_to_file") << mark << Intruder::LinkToFile << false;
+    QTest::addRow("mark_is_dangling_link") << mark << Intruder::DanglingLink << false;
+    QTest::addRow("mark_is_directory") << mark << Intruder::Directory << false;
 }
 
 void Testrecordstore::startNeverInstallsWhatIsPlantedAtTheSaveNames()
@@ -1293,7 +1296,8 @@ void Testrecordstore::lockHeldElsewhereDelaysButNeverHangsTheGame()
     QCOMPARE(game.platform.boxes.size(), 2);
     const ScriptedPlatform::Box error = game.platform.boxes.at(1);
     QCOMPARE(error.style, int(Platform::vbCritical));
-    QVERIFY2(error.prompt.contains(QStringLiteral("tiene bloccata la cartella dei record")), qPrintable(error.prompt));
+    QVERIFY2(error.prompt.contains(QStringLiteral("tiene bloccata la cartella dei record")),
+             qPrintable(error.prompt));
     QVERIFY2(error.prompt.endsWith(kBothAsBefore), qPrintable(error.prompt));
     QCOMPARE(game.platform.exitStatuses, QList<int>({1}));
     QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("7\r\n"));

@@ -66,6 +66,9 @@ void Tavola::Form_Load()
     rightCount = 0;
     wrongCount = 0;
     windowsDir = GetSystemDir();
+    // Other copies' saves wait until this start has read the record; a save
+    // that one of them left half done is finished or undone first.
+    const RecordStartLock recordLock(windowsDir);
     CreateRecordFiles();
     m_window->lblpunti->setCaption(Leggifiletxt(windowsDir + kScoreFile));
     m_window->lblnome->setCaption(Leggifiletxt(windowsDir + kHolderFile));
@@ -151,6 +154,8 @@ bool Tavola::IsNewRecord()
 
 void Tavola::SaveRecord()
 {
-    saveRecord(windowsDir, m_window->lblScore->caption(), m_window->lblnome1->caption());
-    m_platform.MsgBox(QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\""));
+    // Another copy of the game may have saved a higher score meanwhile: then
+    // nothing is written and nothing is said.
+    if (saveRecord(windowsDir, m_window->lblScore->caption(), m_window->lblnome1->caption()))
+        m_platform.MsgBox(QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\""));
 }

@@ -64,10 +64,10 @@ std::optional<Scan> scanNumber(QStringView text)
             i = j;
         }
     }
-    bool ok = false;
-    double value = digits.toDouble(&ok);
-    if (!ok) // digits too many for a double: the number is past every range
-        value = digits.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL;
+    // A number past the range of a double reads as an infinity of its sign,
+    // one too close to zero to be told from it reads as 0: the conversion
+    // gives both, though it calls them failures.
+    const double value = digits.toDouble();
     return Scan{value, i};
 }
 

@@ -25,7 +25,24 @@ QString Platform::InputBox(const QString &prompt, const QString &title)
 {
     ++m_openBoxes;
     auto closed = qScopeGuard([this] { --m_openBoxes; });
-    return showInputBox(prompt, title.isEmpty() ? programTitle() : title);
+    return firstLine(showInputBox(prompt, title.isEmpty() ? programTitle() : title));
+}
+
+QString firstLine(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case u'\r':
+        case 0x0085:
+        case 0x2028:
+        case 0x2029:
+            return text.left(i);
+        }
+    }
+    return text;
 }
 
 void Platform::fail(const QString &message)

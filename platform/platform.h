@@ -27,8 +27,9 @@ public:
     // button; style 292 has Yes and No, a question icon and No as default.
     int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = {});
 
-    // A modal input box with an empty entry field; OK gives the text exactly
-    // as typed, Cancel or closing the box gives "".
+    // A modal input box with a one-line entry field, empty at first; OK gives
+    // the text exactly as typed, up to its first line break should one have
+    // been pasted in; Cancel or closing the box gives "".
     QString InputBox(const QString &prompt, const QString &title = {});
 
     // True while one of the game's boxes waits for the player.
@@ -64,6 +65,12 @@ private:
     int m_openBoxes = 0;
     bool m_ended = false;
 };
+
+// What a one-line entry field keeps of a text pasted into it: all that comes
+// before its first line break. CR and LF break a line, and so do the other
+// characters that always end a line wherever text is shown (vertical tab, form
+// feed, next line, line and paragraph separators).
+QString firstLine(const QString &text);
 
 // Makes sure that a directory exists, creating it and its parents when
 // missing; a directory that cannot be created is a failure naming it.

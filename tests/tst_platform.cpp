@@ -49,6 +49,10 @@ private slots:
     void unmappableCharacterIsWrittenAsQuestionMark_data();
     void unmappableCharacterIsWrittenAsQuestionMark();
 
+    void firstLineEndsAtTheFirstLineBreak_data();
+    void firstLineEndsAtTheFirstLineBreak();
+    void inputBoxKeepsOnlyTheFirstLineOfWhatIsPasted();
+
     void boxWithoutTitleBearsProgramTitle();
     void boxOpenOnlyWhileTheBoxWaits();
     void ensureDirectoryCreatesMissingParents();
@@ -105,6 +109,15 @@ void TestPlatform::lenientReadingTakesTheLeadingNumber_data()
     QTest::addRow("letters read 0") << "abc" << 0.0;
     QTest::addRow("negative") << "-36" << -36.0;
     QTest::addRow("letters after digits") << "12abc" << 12.0;
+    // A number too close to zero for a double is zero, not past every range.
+    QTest::addRow("too small reads 0") << "1e-400" << 0.0;
+    QTest::addRow("too small below zero reads 0") << "-1e-400" << 0.0;
+    QTest::addRow("too small without exponent reads 0") << "0." + QString(400, u'0') + "1\r\n" << 0.0;
+    QTest::addRow("smallest double still read") << "5e-324" << 5e-324;
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addRow("too large reads infinity") << "1e400" << inf;
+    QTest::addRow("too large below zero reads minus infinity") << "-1e400" << -inf;
+    QTest::addRow("too many digits reads infinity") << QString(400, u'9') << inf;
 }
 
 void TestPlatform::lenientReadingTakesTheLeadingNumber()
@@ -131,6 +144,10 @@ void TestPlatform::strictReadingWantsTheWholeText_data()
     QTest::addRow("trailing minus fails") << "36-" << true << 0.0;
     QTest::addRow("letters after digits fail") << "12abc" << true << 0.0;
     QTest::addRow("lone minus fails") << "-" << true << 0.0;
+    QTest::addRow("too small is 0") << "1e-400" << false << 0.0;
+    QTest::addRow("too small below zero is 0") << "-1e-400" << false << 0.0;
+    QTest::addRow("too large is infinity")
+        << "1e400" << false << std::numeric_limits<double>::infinity();
 }
 
 void TestPlatform::strictReadingWantsTheWholeText()
@@ -270,6 +287,44 @@ void TestPlatform::unmappableCharacterIsWrittenAsQuestionMark()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(toAnsi(text), bytes);
+}
+
+void TestPlatform::firstLineEndsAtTheFirstLineBreak_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+
+    QTest::addRow("one line kept whole") << " Anna Maria " << " Anna Maria ";
+    QTest::addRow("empty") << "" << "";
+    QTest::addRow("cr lf") << "Ann\r\nBob" << "Ann";
+    QTest::addRow("lf") << "Ann\nBob" << "Ann";
+    QTest::addRow("cr") << "Ann\rBob" << "Ann";
+    QTest::addRow("line end last") << "Ann\r\n" << "Ann";
+    QTest::addRow("line end first") << "\r\nBob" << "";
+    QTest::addRow("blanks before the break kept") << "Ann  \nBob" << "Ann  ";
+    QTest::addRow("vertical tab") << "Ann\vBob" << "Ann";
+    QTest::addRow("form feed") << "Ann\fBob" << "Ann";
+    QTest::addRow("next line") << QStringLiteral("Ann\u0085Bob") << "Ann";
+    QTest::addRow("line separator") << QStringLiteral("Ann\u2028Bob") << "Ann";
+    QTest::addRow("paragraph separator") << QStringLiteral("Ann\u2029Bob") << "Ann";
+    QTest::addRow("tab is no break") << "Ann\tBob" << "Ann\tBob";
+}
+
+void TestPlatform::firstLineEndsAtTheFirstLineBreak()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QCOMPARE(firstLine(text), line);
+}
+
+// The entry field holds one line, whatever the player pastes into it.
+void TestPlatform::inputBoxKeepsOnlyTheFirstLineOfWhatIsPasted()
+{
+    ScriptedPlatform platform;
+    platform.type(QStringLiteral("Ann\r\nBob"));
+    platform.type(QStringLiteral(" Bea "));
+    QCOMPARE(platform.InputBox(QStringLiteral("Come ti chiami")), QStringLiteral("Ann"));
+    QCOMPARE(platform.InputBox(QStringLiteral("Come ti chiami")), QStringLiteral(" Bea "));
 }
 
 void TestPlatform::boxWithoutTitleBearsProgramTitle()

@@ -10,9 +10,12 @@
 #include <QScopeGuard>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,9 +118,75 @@ void checkTargetUntouched(Intruder intruder, const QString &target, const QByteA
         QVERIFY(!QFileInfo::exists(target));
 }
 
+// Bytes that this thread has read from files so far.
+qint64 bytesReadByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A file of this size that takes no room on the disk: any player can make one.
+void makeSparse(const QString &path, qint64 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+}
+
+using Faults = QMap<RecordStep, int>;
+
+// Makes the given steps of a save fail with their error numbers, as the
+// system would, until the end of the scope.
+struct InjectedFaults {
+    explicit InjectedFaults(const Faults &faults)
+    {
+        setRecordFault([faults](RecordStep step) { return faults.value(step, 0); });
+    }
+    explicit InjectedFaults(std::function<int(RecordStep)> fault) { setRecordFault(std::move(fault)); }
+    ~InjectedFaults() { setRecordFault({}); }
+};
+
+// What stands in the directory, hidden names included.
+QStringList entriesOf(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+const QStringList kJustTheRecordFiles = {kScoreFile, kHolderFile};
+
+// The messages' last words, saying what the files hold after a failed save.
+const QString kBothAsBefore = QStringLiteral("I file dei record sono rimasti come prima.");
+const QString kNewScoreOldName = QStringLiteral("Ora il file del punteggio contiene il nuovo punteggio "
+                                                "e il file del nome contiene ancora il vecchio nome.");
+const QString kNextStartFinishes =
+    QStringLiteral(" Alla prossima partenza il gioco proverà a completare il salvataggio.");
+
+// Holds the record directory's lock as another program could, for ever.
+struct LockHeldElsewhere {
+    int fd;
+    explicit LockHeldElsewhere(const QString &directory)
+        : fd(::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockHeldElsewhere() { ::close(fd); }
+};
+
+struct ShortLockWait {
+    ShortLockWait() { setRecordLockWait(std::chrono::milliseconds(100)); }
+    ~ShortLockWait() { setRecordLockWait(std::chrono::seconds(10)); }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Intruder)
+Q_DECLARE_METATYPE(Faults)
 
 class Testrecordstore : public QObject
 {
@@ -147,6 +216,23 @@ private slots:
     void refusedSaveLeavesBothFilesAsTheyWere_data();
     void refusedSaveLeavesBothFilesAsTheyWere();
     void holderWriteFailureKeepsOldScore();
+    void readStopsAtItsBound_data();
+    void readStopsAtItsBound();
+    void lowerScoreSavedAfterHigherOneWritesNothing();
+    void saveWaitsForTheLockThenGivesUpWithFilesAsBefore();
+    void saveNeverWritesThroughLinksAtItsOwnNames();
+    void directoryRefusingNewFilesGetsFilesRewrittenInPlace_data();
+    void directoryRefusingNewFilesGetsFilesRewrittenInPlace();
+    void rewriteInPlaceNeverFollowsWhatIsPlantedMeanwhile_data();
+    void rewriteInPlaceNeverFollowsWhatIsPlantedMeanwhile();
+    void rewriteInPlaceCutShortPutsOldFilesBack();
+    void failedSaveSaysWhatTheFilesHold_data();
+    void failedSaveSaysWhatTheFilesHold();
+    void startFinishesCommittedSaveAndDropsUncommittedOne_data();
+    void startFinishesCommittedSaveAndDropsUncommittedOne();
+    void startNeverInstallsWhatIsPlantedAtTheSaveNames_data();
+    void startNeverInstallsWhatIsPlantedAtTheSaveNames();
+    void linkInPlaceOfTheDirectoryIsNeverFollowed();
 
     // The record through the game.
     void firstStartCreatesEmptyRecordFiles();
@@ -161,6 +247,11 @@ private slots:
     void linkAtRecordPlaceStopsStartBeforeWindowShows_data();
     void linkAtRecordPlaceStopsStartBeforeWindowShows();
     void uncreatableDirectoryStopsStartBeforeWindowShows();
+    void pastedNameKeepsOnlyItsFirstLine();
+    void recordBeatenMeanwhileByAnotherCopyIsKeptWithoutMessage();
+    void hugeRecordFilesAreReadOnlyUpToTheBound();
+    void failedSaveBoxSaysWhatTheFilesHoldAndNextStartFinishes();
+    void lockHeldElsewhereDelaysButNeverHangsTheGame();
 };
 
 void Testrecordstore::initTestCase()
@@ -253,6 +344,9 @@ void Testrecordstore::recordTestNeedsScoreAboveStoredRecord_data()
     QTest::addRow("not_a_number_is_0_beaten_by_1") << "abc" << "1" << true;
     QTest::addRow("not_a_number_is_0_not_beaten_by_0") << "abc\r\n" << "0" << false;
     QTest::addRow("compared_as_numbers_not_texts") << "9\r\n" << "10" << true;
+    QTest::addRow("too_small_to_hold_reads_0") << "1e-400\r\n" << "1" << true;
+    QTest::addRow("too_small_below_zero_reads_0") << "-1e-400\r\n" << "1" << true;
+    QTest::addRow("too_large_stays_unbeatable") << "1e400\r\n" << "32767" << false;
 }
 
 void Testrecordstore::recordTestNeedsScoreAboveStoredRecord()
@@ -444,6 +538,383 @@ void Testrecordstore::holderWriteFailureKeepsOldScore()
     QCOMPARE(bytesOf(holderPath), QByteArray("Bea\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({kScoreFile, kHolderFile}));
+}
+
+// Whatever a file holds, only its first bytes are read: a huge file, sparse
+// or not, costs the game no time and no memory.
+void Testrecordstore::readStopsAtItsBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sparse");
+    QTest::addRow("one_mebibyte_of_digits") << (qint64(1) << 20) << false;
+    QTest::addRow("three_gigabytes_sparse") << qint64(3) * 1000 * 1000 * 1000 << true;
+}
+
+void Testrecordstore::readStopsAtItsBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, sparse);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kScoreFile);
+    if (sparse)
+        makeSparse(path, size);
+    else
+        writeFile(path, QByteArray(size, '9'));
+
+    const qint64 before = bytesReadByThisThread();
+    const QString text = readWholeFile(path);
+    const qint64 read = bytesReadByThisThread() - before;
+
+    QCOMPARE(text.size(), kRecordReadBound);
+    QCOMPARE(text, QString(kRecordReadBound, sparse ? QChar(0) : QChar(u'9')));
+    QVERIFY2(before >= 0 && read < 4 * kRecordReadBound, qPrintable(QString::number(read)));
+}
+
+// Copy A saved 2 for Alice; copy B, which read the old record when its game
+// started, then ends with 1 for Bob: the 2 stays.
+void Testrecordstore::lowerScoreSavedAfterHigherOneWritesNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(saveRecord(dir.path(), QStringLiteral("2"), QStringLiteral("Alice")));
+    const ino_t scoreInode = statOf(dir.filePath(kScoreFile)).st_ino;
+
+    QVERIFY(!saveRecord(dir.path(), QStringLiteral("1"), QStringLiteral("Bob")));
+    QVERIFY(!saveRecord(dir.path(), QStringLiteral("2"), QStringLiteral("Carla")));
+
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), QByteArray("2\r\n"));
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Alice\r\n"));
+    QCOMPARE(statOf(dir.filePath(kScoreFile)).st_ino, scoreInode);
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// Anyone who can read the directory can hold its lock: the save waits a
+// while, then says so, and writes nothing.
+void Testrecordstore::saveWaitsForTheLockThenGivesUpWithFilesAsBefore()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kScoreFile), "7\r\n");
+    writeFile(dir.filePath(kHolderFile), "Bea\r\n");
+    ShortLockWait shortWait;
+    LockHeldElsewhere lock(dir.path());
+
+    const QString message =
+        failureOf([&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")); });
+
+    QVERIFY2(message.contains(QStringLiteral("tiene bloccata la cartella dei record")), qPrintable(message));
+    QVERIFY2(message.endsWith(kBothAsBefore), qPrintable(message));
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Bea\r\n"));
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// Another player may put links at the names a save writes under: the save
+// throws them away and goes on, and nothing they point at changes.
+void Testrecordstore::saveNeverWritesThroughLinksAtItsOwnNames()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    writeFile(dir.filePath(kScoreFile), "7\r\n");
+    writeFile(dir.filePath(kHolderFile), "Bea\r\n");
+    const QString target = elsewhere.filePath(QStringLiteral("passwd"));
+    writeFile(target, "root:x:0:0\n");
+    for (const char *name : {kScoreTempName, kHolderTempName, kCommitMarkName})
+        QVERIFY(QFile::link(target, dir.filePath(QString::fromLatin1(name))));
+
+    QVERIFY(saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")));
+
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), QByteArray("12\r\n"));
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Anna\r\n"));
+    QCOMPARE(bytesOf(target), QByteArray("root:x:0:0\n"));
+    QCOMPARE(entriesOf(elsewhere.path()), QStringList({QStringLiteral("passwd")}));
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// A directory that takes no new file (root's, 0755, with files open to all),
+// or one that lets no player replace another's file: each file is rewritten
+// in place, so it keeps its inode and its permissions.
+void Testrecordstore::directoryRefusingNewFilesGetsFilesRewrittenInPlace_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::addRow("new_score_file_refused") << Faults{{RecordStep::CreateScoreTemp, EACCES}};
+    QTest::addRow("new_holder_file_refused") << Faults{{RecordStep::CreateHolderTemp, EACCES}};
+    QTest::addRow("read_only_place_for_new_files") << Faults{{RecordStep::CreateScoreTemp, EPERM}};
+    QTest::addRow("renames_refused")
+        << Faults{{RecordStep::InstallScore, EPERM}, {RecordStep::InstallHolder, EPERM}};
+    QTest::addRow("second_rename_refused") << Faults{{RecordStep::InstallHolder, EACCES}};
+}
+
+void Testrecordstore::directoryRefusingNewFilesGetsFilesRewrittenInPlace()
+{
+    QFETCH(Faults, faults);
+    QTemporaryDir dir;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    writeFile(scorePath, "7\r\n");
+    writeFile(holderPath, "Massimiliano\r\n");
+    QVERIFY(QFile::setPermissions(scorePath, QFileDevice::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(holderPath, QFileDevice::Permissions(0x6644)));
+    const ino_t scoreInode = statOf(scorePath).st_ino;
+    const ino_t holderInode = statOf(holderPath).st_ino;
+
+    {
+        InjectedFaults injected(faults);
+        QVERIFY(saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")));
+    }
+
+    QCOMPARE(bytesOf(scorePath), QByteArray("12\r\n"));
+    QCOMPARE(bytesOf(holderPath), QByteArray("Anna\r\n"));
+    const bool bothInPlace = !faults.contains(RecordStep::InstallHolder) || faults.size() > 1;
+    if (bothInPlace)
+        QCOMPARE(statOf(scorePath).st_ino, scoreInode);
+    QCOMPARE(statOf(holderPath).st_ino, holderInode);
+    QCOMPARE(permissionsOf(scorePath), 0666);
+    QCOMPARE(permissionsOf(holderPath), 0644);
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// Between the two files, someone puts something else at the holder's name:
+// the rewrite opens nothing but a plain file reached without a link, and the
+// old score goes back.
+void Testrecordstore::rewriteInPlaceNeverFollowsWhatIsPlantedMeanwhile_data()
+{
+    QTest::addColumn<Intruder>("intruder");
+    addIntruderRows("rewrite");
+}
+
+void Testrecordstore::rewriteInPlaceNeverFollowsWhatIsPlantedMeanwhile()
+{
+    QFETCH(Intruder, intruder);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    const QString target = elsewhere.filePath(QStringLiteral("homework.txt"));
+    writeFile(scorePath, "7\r\n");
+    writeFile(holderPath, "Bea\r\n");
+
+    QString message;
+    {
+        InjectedFaults injected([&](RecordStep step) {
+            if (step == RecordStep::RewriteHolder)
+                plant(intruder, holderPath, target, "my homework\n");
+            return step == RecordStep::CreateScoreTemp ? EACCES : 0;
+        });
+        message = failureOf([&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")); });
+    }
+
+    checkRefusal(message, intruder);
+    QVERIFY2(message.endsWith(kBothAsBefore), qPrintable(message));
+    QCOMPARE(bytesOf(scorePath), QByteArray("7\r\n"));
+    checkTargetUntouched(intruder, target, "my homework\n");
+}
+
+// A rewrite in place that stops halfway (the file size limit holds for root
+// too): both old files go back, and the message says so.
+void Testrecordstore::rewriteInPlaceCutShortPutsOldFilesBack()
+{
+    QTemporaryDir dir;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    writeFile(scorePath, "7\r\n");
+    writeFile(holderPath, "Bea\r\n");
+
+    QString message;
+    {
+        rlimit old {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 8; // "12\r\n" fits, "Massimiliano\r\n" does not
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        InjectedFaults injected(Faults{{RecordStep::CreateScoreTemp, EACCES}});
+        message = failureOf(
+            [&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Massimiliano")); });
+    }
+
+    QVERIFY2(message.contains(QDir::toNativeSeparators(holderPath)), qPrintable(message));
+    QVERIFY2(message.endsWith(kBothAsBefore), qPrintable(message));
+    QCOMPARE(bytesOf(scorePath), QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(holderPath), QByteArray("Bea\r\n"));
+}
+
+// Each failure of a save, and of its undo, with what the files hold then and
+// after the next game start.
+void Testrecordstore::failedSaveSaysWhatTheFilesHold_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QByteArray>("score");
+    QTest::addColumn<QByteArray>("holder");
+    QTest::addColumn<QByteArray>("scoreAtNextStart");
+    QTest::addColumn<QByteArray>("holderAtNextStart");
+
+    const QByteArray oldScore = "7\r\n";
+    const QByteArray oldHolder = "Bea\r\n";
+    const QByteArray newScore = "12\r\n";
+    const QByteArray newHolder = "Anna\r\n";
+    QTest::addRow("new_name_not_written")
+        << Faults{{RecordStep::WriteHolderTemp, ENOSPC}} << kBothAsBefore << oldScore << oldHolder
+        << oldScore << oldHolder;
+    QTest::addRow("commit_mark_not_made")
+        << Faults{{RecordStep::Commit, EIO}} << kBothAsBefore << oldScore << oldHolder << oldScore << oldHolder;
+    QTest::addRow("first_rename_fails")
+        << Faults{{RecordStep::InstallScore, EIO}} << kBothAsBefore << oldScore << oldHolder << oldScore
+        << oldHolder;
+    QTest::addRow("first_rename_and_its_undo_fail")
+        << Faults{{RecordStep::InstallScore, EIO}, {RecordStep::Uncommit, EIO}}
+        << kBothAsBefore + kNextStartFinishes << oldScore << oldHolder << newScore << newHolder;
+    QTest::addRow("second_rename_fails")
+        << Faults{{RecordStep::InstallHolder, EIO}} << kNewScoreOldName + kNextStartFinishes << newScore
+        << oldHolder << newScore << newHolder;
+    QTest::addRow("in_place_name_fails")
+        << Faults{{RecordStep::CreateScoreTemp, EACCES}, {RecordStep::RewriteHolder, EIO}} << kBothAsBefore
+        << oldScore << oldHolder << oldScore << oldHolder;
+    QTest::addRow("in_place_name_and_score_undo_fail")
+        << Faults{{RecordStep::CreateScoreTemp, EACCES}, {RecordStep::RewriteHolder, EIO},
+                  {RecordStep::RestoreScore, EIO}}
+        << kNewScoreOldName << newScore << oldHolder << newScore << oldHolder;
+}
+
+void Testrecordstore::failedSaveSaysWhatTheFilesHold()
+{
+    QFETCH(Faults, faults);
+    QFETCH(QString, held);
+    QFETCH(QByteArray, score);
+    QFETCH(QByteArray, holder);
+    QFETCH(QByteArray, scoreAtNextStart);
+    QFETCH(QByteArray, holderAtNextStart);
+    QTemporaryDir dir;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    writeFile(scorePath, "7\r\n");
+    writeFile(holderPath, "Bea\r\n");
+
+    QString message;
+    {
+        InjectedFaults injected(faults);
+        message = failureOf([&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")); });
+    }
+    QVERIFY2(message.endsWith(held), qPrintable(message));
+    QCOMPARE(bytesOf(scorePath), score);
+    QCOMPARE(bytesOf(holderPath), holder);
+
+    { const RecordStartLock nextStart(dir.path()); }
+    QCOMPARE(bytesOf(scorePath), scoreAtNextStart);
+    QCOMPARE(bytesOf(holderPath), holderAtNextStart);
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// What a save cut short leaves beside the record files: the next start puts
+// a committed pair in place and throws away a pair that was not committed.
+void Testrecordstore::startFinishesCommittedSaveAndDropsUncommittedOne_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<QByteArray>("scoreTemp"); // "<missing>" for none
+    QTest::addColumn<QByteArray>("holderTemp");
+    QTest::addColumn<QByteArray>("score");
+    QTest::addColumn<QByteArray>("holder");
+    QTest::addColumn<QByteArray>("scoreAfter");
+    QTest::addColumn<QByteArray>("holderAfter");
+    const QByteArray none = "<missing>";
+    QTest::addRow("committed_nothing_in_place")
+        << true << QByteArray("12\r\n") << QByteArray("Anna\r\n") << QByteArray("7\r\n") << QByteArray("Bea\r\n")
+        << QByteArray("12\r\n") << QByteArray("Anna\r\n");
+    QTest::addRow("committed_score_in_place")
+        << true << none << QByteArray("Anna\r\n") << QByteArray("12\r\n") << QByteArray("Bea\r\n")
+        << QByteArray("12\r\n") << QByteArray("Anna\r\n");
+    QTest::addRow("committed_both_in_place")
+        << true << none << none << QByteArray("12\r\n") << QByteArray("Anna\r\n") << QByteArray("12\r\n")
+        << QByteArray("Anna\r\n");
+    QTest::addRow("not_committed_both_written")
+        << false << QByteArray("12\r\n") << QByteArray("Anna\r\n") << QByteArray("7\r\n") << QByteArray("Bea\r\n")
+        << QByteArray("7\r\n") << QByteArray("Bea\r\n");
+    QTest::addRow("not_committed_name_half_written")
+        << false << QByteArray("12\r\n") << QByteArray("An") << QByteArray("7\r\n") << QByteArray("Bea\r\n")
+        << QByteArray("7\r\n") << QByteArray("Bea\r\n");
+    QTest::addRow("not_committed_score_half_written")
+        << false << QByteArray("1") << none << QByteArray("7\r\n") << QByteArray("Bea\r\n") << QByteArray("7\r\n")
+        << QByteArray("Bea\r\n");
+}
+
+void Testrecordstore::startFinishesCommittedSaveAndDropsUncommittedOne()
+{
+    QFETCH(bool, committed);
+    QFETCH(QByteArray, scoreTemp);
+    QFETCH(QByteArray, holderTemp);
+    QFETCH(QByteArray, score);
+    QFETCH(QByteArray, holder);
+    QFETCH(QByteArray, scoreAfter);
+    QFETCH(QByteArray, holderAfter);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kScoreFile), score);
+    writeFile(dir.filePath(kHolderFile), holder);
+    if (scoreTemp != "<missing>")
+        writeFile(dir.filePath(QString::fromLatin1(kScoreTempName)), scoreTemp);
+    if (holderTemp != "<missing>")
+        writeFile(dir.filePath(QString::fromLatin1(kHolderTempName)), holderTemp);
+    if (committed)
+        writeFile(dir.filePath(QString::fromLatin1(kCommitMarkName)), QByteArray());
+
+    {
+        const RecordStartLock start(dir.path());
+        QVERIFY(start.held());
+    }
+
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), scoreAfter);
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), holderAfter);
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// Another player may plant anything at a save's own names: the start puts
+// nothing in place that is not a plain file, and follows no link.
+void Testrecordstore::startNeverInstallsWhatIsPlantedAtTheSaveNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Intruder>("intruder");
+    QTest::addColumn<bool>("committed");
+    for (const char *name : {kScoreTempName, kHolderTempName}) {
+        for (bool committed : {true, false}) {
+            const char *state = committed ? "committed" : "not_committed";
+            const QString place = QString::fromLatin1(name);
+            QTest::addRow("%s_%s_link_to_file", state, name) << place << Intruder::LinkToFile << committed;
+            QTest::addRow("%s_%s_dangling_link", state, name) << place << Intruder::DanglingLink << committed;
+            QTest::addRow("%s_%s_fifo", state, name) << place << Intruder::Fifo << committed;
+        }
+    }
+    const QString mark = QString::fromLatin1(kCommitMarkName);
+    QTest::addRow("mark_is_link_to_file") << mark << Intruder::LinkToFile << false;
+    QTest::addRow("mark_is_dangling_link") << mark << Intruder::DanglingLink << false;
+    QTest::addRow("mark_is_directory") << mark << Intruder::Directory << false;
+}
+
+void Testrecordstore::startNeverInstallsWhatIsPlantedAtTheSaveNames()
+{
+    QFETCH(QString, name);
+    QFETCH(Intruder, intruder);
+    QFETCH(bool, committed);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("passwd"));
+    writeFile(dir.filePath(kScoreFile), "7\r\n");
+    writeFile(dir.filePath(kHolderFile), "Bea\r\n");
+    plant(intruder, dir.filePath(name), target, "root:x:0:0\n");
+    if (committed)
+        writeFile(dir.filePath(QString::fromLatin1(kCommitMarkName)), QByteArray());
+
+    { const RecordStartLock start(dir.path()); }
+
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Bea\r\n"));
+    QCOMPARE(statOf(dir.filePath(kScoreFile)).st_mode & S_IFMT, mode_t(S_IFREG));
+    QCOMPARE(statOf(dir.filePath(kHolderFile)).st_mode & S_IFMT, mode_t(S_IFREG));
+    checkTargetUntouched(intruder, target, "root:x:0:0\n");
+    // A directory cannot be taken away; anything else planted is.
+    QCOMPARE(entriesOf(dir.path()),
+             intruder == Intruder::Directory ? QStringList({name, kScoreFile, kHolderFile}) : kJustTheRecordFiles);
 }
 
 void Testrecordstore::firstStartCreatesEmptyRecordFiles()
@@ -673,6 +1144,163 @@ void Testrecordstore::uncreatableDirectoryStopsStartBeforeWindowShows()
              qPrintable(error.prompt));
     QVERIFY(!game.w() || !game.w()->isVisible());
     QCOMPARE(bytesOf(game.recordPath(QStringLiteral("file"))), QByteArray("x"));
+}
+
+// Whoever could put a link where the record directory should be: the start
+// and the save refuse it, and nothing it points at changes.
+void Testrecordstore::linkInPlaceOfTheDirectoryIsNeverFollowed()
+{
+    QTemporaryDir base;
+    const QString real = base.filePath(QStringLiteral("real"));
+    const QString link = base.filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkdir(real));
+    writeFile(QDir(real).filePath(kScoreFile), "7\r\n");
+    writeFile(QDir(real).filePath(kHolderFile), "Bea\r\n");
+    QVERIFY(QFile::link(real, link));
+
+    const QString atStart = failureOf([&] { const RecordStartLock start(link); });
+    const QString atSave = failureOf([&] { saveRecord(link, QStringLiteral("12"), QStringLiteral("Anna")); });
+
+    for (const QString &message : {atStart, atSave})
+        QVERIFY2(message.contains(QStringLiteral("La cartella dei record \"%1\" è un collegamento simbolico")
+                                      .arg(QDir::toNativeSeparators(link))),
+                 qPrintable(message));
+    QVERIFY2(atSave.endsWith(kBothAsBefore), qPrintable(atSave));
+    QCOMPARE(bytesOf(QDir(real).filePath(kScoreFile)), QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(QDir(real).filePath(kHolderFile)), QByteArray("Bea\r\n"));
+    QCOMPARE(entriesOf(real), kJustTheRecordFiles);
+}
+
+// "Ann", CR LF, "Bob" pasted at the prompt: the name is Ann, in the greeting,
+// on the board and in the holder file.
+void Testrecordstore::pastedNameKeepsOnlyItsFirstLine()
+{
+    Game game;
+    game.show(QStringLiteral("Ann\r\nBob"));
+    QCOMPARE(game.platform.boxes.at(1).prompt, QStringLiteral(" Ann vediamo se sei un vero campione  "));
+    QCOMPARE(game.w()->lblnome1->caption(), QStringLiteral("Ann"));
+
+    game.w()->lblScore->setCaption(QStringLiteral("12"));
+    game.platform.answer(Platform::vbYes);
+    game.platform.answer(Platform::vbOK);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+    QCOMPARE(game.platform.boxes.last().prompt, kRecordMessage);
+    QCOMPARE(bytesOf(game.recordPath(kHolderFile)), QByteArray("Ann\r\n"));
+}
+
+// Another copy of the game saved 20 for Zeno while this one played: this
+// game's 12 beats the record it read at its start, but not the one on disk.
+void Testrecordstore::recordBeatenMeanwhileByAnotherCopyIsKeptWithoutMessage()
+{
+    Game game;
+    game.show(QStringLiteral("Anna"));
+    QCOMPARE(game.w()->lblpunti->caption(), QString());
+    QVERIFY(saveRecord(game.records.path(), QStringLiteral("20"), QStringLiteral("Zeno")));
+    game.w()->lblScore->setCaption(QStringLiteral("12"));
+    game.platform.boxes.clear();
+
+    game.platform.answer(Platform::vbYes);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+
+    // Only the exit question: no record message, and the program ends well.
+    QCOMPARE(game.platform.boxes.size(), 1);
+    QCOMPARE(game.platform.unscripted, 0);
+    QCOMPARE(game.platform.exitStatuses, QList<int>({0}));
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("20\r\n"));
+    QCOMPARE(bytesOf(game.recordPath(kHolderFile)), QByteArray("Zeno\r\n"));
+}
+
+// Two sparse files of 3 GB, which any player can make: the start reads their
+// first bytes only, and a record beats the nothing they hold.
+void Testrecordstore::hugeRecordFilesAreReadOnlyUpToTheBound()
+{
+    Game game;
+    const qint64 size = qint64(3) * 1000 * 1000 * 1000;
+    makeSparse(game.recordPath(kScoreFile), size);
+    makeSparse(game.recordPath(kHolderFile), size);
+
+    const qint64 before = bytesReadByThisThread();
+    game.show(QStringLiteral("Anna"));
+    QCOMPARE(game.w()->lblpunti->caption().size(), kRecordReadBound);
+    QCOMPARE(game.w()->lblnome->caption().size(), kRecordReadBound);
+
+    game.w()->lblScore->setCaption(QStringLiteral("1"));
+    game.platform.answer(Platform::vbYes);
+    game.platform.answer(Platform::vbOK);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+    const qint64 read = bytesReadByThisThread() - before;
+
+    QCOMPARE(game.platform.boxes.last().prompt, kRecordMessage);
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("1\r\n"));
+    QCOMPARE(bytesOf(game.recordPath(kHolderFile)), QByteArray("Anna\r\n"));
+    QVERIFY2(before >= 0 && read < 1024 * 1024, qPrintable(QString::number(read)));
+}
+
+// The holder file's rename fails once the score file is in place: the error
+// box says so, and the next game start finishes the save before it shows the
+// record.
+void Testrecordstore::failedSaveBoxSaysWhatTheFilesHoldAndNextStartFinishes()
+{
+    QTemporaryDir records;
+    writeFile(records.filePath(kScoreFile), "7\r\n");
+    writeFile(records.filePath(kHolderFile), "Bea\r\n");
+    {
+        Game first;
+        first.platform.directory = records.path();
+        first.show(QStringLiteral("Anna"));
+        first.w()->lblScore->setCaption(QStringLiteral("12"));
+        first.platform.boxes.clear();
+        InjectedFaults injected(Faults{{RecordStep::InstallHolder, EIO}});
+        first.platform.answer(Platform::vbYes);
+        QTest::mouseClick(first.w()->cmdExit, Qt::LeftButton);
+
+        QCOMPARE(first.platform.boxes.size(), 2);
+        const ScriptedPlatform::Box error = first.platform.boxes.at(1);
+        QCOMPARE(error.style, int(Platform::vbCritical));
+        QVERIFY2(error.prompt.contains(QDir::toNativeSeparators(records.filePath(kHolderFile))),
+                 qPrintable(error.prompt));
+        QVERIFY2(error.prompt.endsWith(kNewScoreOldName + kNextStartFinishes), qPrintable(error.prompt));
+        QCOMPARE(first.platform.exitStatuses, QList<int>({1}));
+        QCOMPARE(bytesOf(records.filePath(kScoreFile)), QByteArray("12\r\n"));
+        QCOMPARE(bytesOf(records.filePath(kHolderFile)), QByteArray("Bea\r\n"));
+    }
+    Game next;
+    next.platform.directory = records.path();
+    next.show(QStringLiteral("Bea"));
+    QCOMPARE(next.w()->lblpunti->caption(), QStringLiteral("12\r\n"));
+    QCOMPARE(next.w()->lblnome->caption(), QStringLiteral("Anna\r\n"));
+    QCOMPARE(entriesOf(records.path()), kJustTheRecordFiles);
+}
+
+// Someone keeps the record directory locked for ever: the start goes on after
+// its wait with the record as it stands, and the save at the end gives up
+// with a true message instead of hanging the game.
+void Testrecordstore::lockHeldElsewhereDelaysButNeverHangsTheGame()
+{
+    Game game;
+    writeFile(game.recordPath(kScoreFile), "7\r\n");
+    writeFile(game.recordPath(kHolderFile), "Bea\r\n");
+    ShortLockWait shortWait;
+    LockHeldElsewhere lock(game.records.path());
+
+    game.show(QStringLiteral("Anna"));
+    QVERIFY(game.w()->isVisible());
+    QCOMPARE(game.w()->lblpunti->caption(), QStringLiteral("7\r\n"));
+    QCOMPARE(game.w()->lblnome->caption(), QStringLiteral("Bea\r\n"));
+
+    game.w()->lblScore->setCaption(QStringLiteral("12"));
+    game.platform.boxes.clear();
+    game.platform.answer(Platform::vbYes);
+    QTest::mouseClick(game.w()->cmdExit, Qt::LeftButton);
+
+    QCOMPARE(game.platform.boxes.size(), 2);
+    const ScriptedPlatform::Box error = game.platform.boxes.at(1);
+    QCOMPARE(error.style, int(Platform::vbCritical));
+    QVERIFY2(error.prompt.contains(QStringLiteral("tiene bloccata la cartella dei record")),
+             qPrintable(error.prompt));
+    QVERIFY2(error.prompt.endsWith(kBothAsBefore), qPrintable(error.prompt));
+    QCOMPARE(game.platform.exitStatuses, QList<int>({1}));
+    QCOMPARE(bytesOf(game.recordPath(kScoreFile)), QByteArray("7\r\n"));
 }
 
 MINIMO_TEST_MAIN(Testrecordstore)

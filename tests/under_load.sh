@@ -9,7 +9,7 @@ set -euo pipefail
 build=${1:?usage: tests/under_load.sh <build dir> [rounds] [copies]}
 rounds=${2:-3}
 copies=${3:-3}
-tests=(tst_platform tst_window tst_question tst_recordstore tst_clock tst_game tst_boxes)
+tests=(tst_platform tst_window tst_question tst_recordstore tst_recordrace tst_clock tst_game tst_boxes)
 supp=$(cd "$(dirname "$0")" && pwd)/lsan.supp
 
 export QT_QPA_PLATFORM=offscreen

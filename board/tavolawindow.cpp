@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -127,6 +128,24 @@ enum Frame { Plain, Framed };
 
 } // namespace
 
+// The client area holds the window's background colour and paints it itself,
+// under the backdrop. A colour in its palette would reach every control: each
+// would be drawn again, and the style would keep its drawings under new keys
+// at every question, although the colour never shows.
+class TavolaWindow::ClientArea : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(this).fillRect(event->rect(), colour);
+    }
+};
+
 TavolaWindow::TavolaWindow(Tavola *game)
     : QMainWindow(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
     , m_game(game)
@@ -137,11 +156,10 @@ TavolaWindow::TavolaWindow(Tavola *game)
     setWindowIcon(pictures().windowIcon);
     setCursor(pictures().cursor);
 
-    auto *client = new QWidget(this);
-    client->setObjectName(QStringLiteral("clientArea"));
-    client->setFixedSize(766, 551);
-    client->setAutoFillBackground(true);
-    setCentralWidget(client);
+    m_client = new ClientArea(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    m_client->setFixedSize(766, 551);
+    setCentralWidget(m_client);
     setBackColor(QColor(0, 0, 0));
 
     buildControls();
@@ -158,7 +176,7 @@ TavolaWindow::~TavolaWindow() = default;
 
 void TavolaWindow::buildControls()
 {
-    QWidget *client = centralWidget();
+    QWidget *client = m_client;
 
     // Controls are stacked in the order they are made: the backdrop first,
     // then the labels, then the text boxes and the buttons above them all.
@@ -445,10 +463,11 @@ int TavolaWindow::windowStateCode() const
 
 QColor TavolaWindow::backColor() const
 {
-    return centralWidget()->palette().color(QPalette::Window);
+    return m_client->colour;
 }
 
 void TavolaWindow::setBackColor(const QColor &colour)
 {
-    setTextColour(centralWidget(), colour, QPalette::Window);
+    // Nothing is drawn again: the backdrop covers the whole client area.
+    m_client->colour = colour;
 }

@@ -90,10 +90,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class ClientArea;
+
     void buildControls();
     void buildMenuBar();
     void bindEvents();
 
     Tavola *m_game;
+    ClientArea *m_client;
     bool m_minimized = false;
 };

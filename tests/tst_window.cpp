@@ -267,6 +267,36 @@ public:
     }
 };
 
+// Notes every paint of the client area and of each control on it.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *area)
+    {
+        area->installEventFilter(this);
+        for (QWidget *control : area->findChildren<QWidget *>())
+            control->installEventFilter(this);
+    }
+
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << watched->objectName();
+        return false;
+    }
+};
+
+// Paints at once all that waits to be painted in the window: a repaint of
+// one of its widgets brings the whole window's backing store up to date.
+void paintWhatWaits(TavolaWindow &w)
+{
+    QCoreApplication::sendPostedEvents();
+    w.menuBar()->repaint();
+}
+
 } // namespace
 
 class TavolaWindowTest : public QObject
@@ -291,6 +321,7 @@ private slots:
     void backdropLiesUnderEveryControl();
     void textBoxesAndButtonsLieAboveEveryLabel();
     void cmdNextHidesCommand1();
+    void backColourChangeRepaintsNoControl();
 
     // Keyboard.
     void tabGoesRoundInTabIndexOrder_data();
@@ -564,6 +595,27 @@ void TavolaWindowTest::cmdNextHidesCommand1()
     for (const QPoint corner : {w.Command1->geometry().topLeft(), w.Command1->geometry().center(),
                                 w.Command1->geometry().bottomRight()})
         QCOMPARE(w.centralWidget()->childAt(corner), w.cmdNext);
+}
+
+void TavolaWindowTest::backColourChangeRepaintsNoControl()
+{
+    // The colour lies under the backdrop and never shows: setting it, as
+    // every question does, must not draw the window again.
+    TavolaWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    paintWhatWaits(w);
+    PaintWatch watch(w.centralWidget());
+
+    w.setBackColor(QColor(220, 140, 255));
+    paintWhatWaits(w);
+
+    QCOMPARE(watch.painted, QStringList());
+    QCOMPARE(w.backColor(), QColor(220, 140, 255));
+    // The watch does see a control that changes.
+    w.lblMessage->setCaption(QStringLiteral("Bravo!"));
+    paintWhatWaits(w);
+    QVERIFY(watch.painted.contains(QStringLiteral("lblMessage")));
 }
 
 // ---- Keyboard -------------------------------------------------------------

@@ -14,9 +14,11 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -85,10 +87,17 @@ QCursor iconPointer()
 // first comes on the screen.
 std::shared_future<QImage> &backdropImage()
 {
-    static std::shared_future<QImage> image = std::async(std::launch::async, [] {
-        return QImage(QStringLiteral(":/assets/backdrop.bmp"))
-            .scaled(767, 552, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }).share();
+    static std::shared_future<QImage> image = [] {
+        auto decoded = std::make_shared<std::promise<QImage>>();
+        std::shared_future<QImage> future = decoded->get_future().share();
+        // On a thread of Qt's pool, so that the scaling stays on that one
+        // thread instead of spreading over a thread of every core.
+        QThreadPool::globalInstance()->start([decoded] {
+            decoded->set_value(QImage(QStringLiteral(":/assets/backdrop.bmp"))
+                                   .scaled(767, 552, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        });
+        return future;
+    }();
     return image;
 }
 
@@ -153,8 +162,6 @@ TavolaWindow::TavolaWindow(Tavola *game)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QStringLiteral("Tavola"));
     setWindowTitle(QStringLiteral("Gioca con il minimo comune multiplo"));
-    setWindowIcon(pictures().windowIcon);
-    setCursor(pictures().cursor);
 
     m_client = new ClientArea(this);
     m_client->setObjectName(QStringLiteral("clientArea"));
@@ -268,7 +275,7 @@ void TavolaWindow::buildControls()
         (*num)->hide();
     }
 
-    Image1 = image("Image1", twips(720, 840, 480, 480), pictures().small);
+    Image1 = image("Image1", twips(720, 840, 480, 480), QPixmap());
     Image1->setToolTip(QStringLiteral("Clicca sotto di me per impostare il Timer"));
 
     // Text boxes.
@@ -318,14 +325,12 @@ void TavolaWindow::buildControls()
     };
     cmdNext = pictureButton("cmdNext", QStringLiteral("&Nuovo calcolo"), twips(480, 6600, 1455, 855),
                             QColor(0x00, 0xFF, 0xFF));
-    cmdNext->setPictures(pictures().next, pictures().nextDisabled, pictures().nextPressed);
     cmdNext->setToolTip(QStringLiteral("Go"));
     cmdNext->setCursor(iconPointer());
     cmdNext->setEnabled(false);
 
     cmdExit = pictureButton("cmdExit", QStringLiteral("E&xit"), twips(8400, 6600, 1455, 855),
                             QColor(0xC0, 0x00, 0xC0));
-    cmdExit->setPictures(pictures().exit, pictures().exit, pictures().exit);
     cmdExit->setToolTip(QStringLiteral("Ti prego resta ancora, forse riuscirai a battere il record "));
     cmdExit->setCursor(Qt::ArrowCursor);
 
@@ -418,9 +423,23 @@ bool TavolaWindow::eventFilter(QObject *watched, QEvent *event)
 
 void TavolaWindow::showEvent(QShowEvent *event)
 {
-    if (Image2->pixmap().isNull())
-        Image2->setPixmap(backdropPixmap());
+    if (!m_dressed)
+        putOnPictures();
     QMainWindow::showEvent(event);
+}
+
+// The pictures go on when the window first comes on the screen: until then
+// nobody sees them, and the name prompt, the first thing on the screen, does
+// not wait for them to be decoded.
+void TavolaWindow::putOnPictures()
+{
+    m_dressed = true;
+    setWindowIcon(pictures().windowIcon);
+    setCursor(pictures().cursor);
+    cmdNext->setPictures(pictures().next, pictures().nextDisabled, pictures().nextPressed);
+    cmdExit->setPictures(pictures().exit, pictures().exit, pictures().exit);
+    Image1->setPixmap(pictures().small);
+    Image2->setPixmap(backdropPixmap());
 }
 
 void TavolaWindow::changeEvent(QEvent *event)

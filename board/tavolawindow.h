@@ -95,8 +95,10 @@ private:
     void buildControls();
     void buildMenuBar();
     void bindEvents();
+    void putOnPictures();
 
     Tavola *m_game;
     ClientArea *m_client;
     bool m_minimized = false;
+    bool m_dressed = false; // the pictures are on
 };

@@ -159,10 +159,13 @@ void checkDesign(TavolaWindow *w, const Design &d)
         QVERIFY(button);
         QCOMPARE(button->text(), text);
         QCOMPARE(button->palette().color(QPalette::Button), designColour(d.back, QPalette::Button));
-        if (auto *picture = dynamic_cast<PictureButton *>(button))
+        if (auto *picture = dynamic_cast<PictureButton *>(button)) {
+            // The pictures are put on when the window first shows.
+            w->show();
             QVERIFY(!picture->currentPicture().isNull());
-        else
+        } else {
             QCOMPARE(c, w->Command1);
+        }
         break;
     }
     case Kind::Label: {
@@ -185,9 +188,8 @@ void checkDesign(TavolaWindow *w, const Design &d)
         QVERIFY(image);
         QVERIFY(!dynamic_cast<Label *>(c));
         // Image1 at its own size, Image2 stretched over its whole area (the
-        // backdrop is put on when the window first shows).
-        if (c == w->Image2)
-            w->show();
+        // pictures are put on when the window first shows).
+        w->show();
         QCOMPARE(image->pixmap().size(), c->size());
         break;
     }
@@ -391,7 +393,6 @@ void TavolaWindowTest::windowHasItsDesignSettings()
     QCOMPARE(w.windowTitle(), kDesignCaption);
     QCOMPARE(w.centralWidget()->size(), QSize(766, 551));
     QCOMPARE(w.backColor(), QColor(0x00, 0x00, 0x00));
-    QVERIFY(!w.windowIcon().isNull());
     // No border, no title bar, and nothing the player can resize or maximize.
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -414,6 +415,7 @@ void TavolaWindowTest::windowHasItsDesignSettings()
     // The client area begins below the menu bar, which runs along the top.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.windowIcon().isNull());
     QCOMPARE(w.menuBar()->geometry().top(), 0);
     QCOMPARE(w.centralWidget()->geometry().top(), w.menuBar()->geometry().bottom() + 1);
     QCOMPARE(w.centralWidget()->geometry().left(), 0);
@@ -498,6 +500,7 @@ void TavolaWindowTest::clicksOnLabelsAndPicturesDoNothing()
 void TavolaWindowTest::pointersFollowTheControls()
 {
     TavolaWindow w(nullptr);
+    w.show(); // the game's own pointer is a picture too
     // The game's own pointer over the window, its labels and images.
     const QCursor custom = w.cursor();
     QCOMPARE(custom.shape(), Qt::BitmapCursor);
@@ -523,6 +526,7 @@ void TavolaWindowTest::pointersFollowTheControls()
 void TavolaWindowTest::cmdNextShowsThePictureOfItsState()
 {
     TavolaWindow w(nullptr);
+    w.show();
     QCOMPARE(w.cmdNext->currentPicture().toImage(), picture("next_disabled.ico"));
     w.cmdNext->setEnabled(true);
     QCOMPARE(w.cmdNext->currentPicture().toImage(), picture("next.ico"));

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -291,6 +293,22 @@ protected:
     }
 };
 
+// Notes the key of the palette each button face is drawn with: the style
+// keeps its drawings of button faces under that key.
+class FaceKeys : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_PushButtonBevel)
+            keys << option->palette.cacheKey();
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QList<qint64> keys;
+};
+
 // Paints at once all that waits to be painted in the window: a repaint of
 // one of its widgets brings the whole window's backing store up to date.
 void paintWhatWaits(TavolaWindow &w)
@@ -362,6 +380,7 @@ private slots:
     void newGameBringsBackDesignValues_data() { addDesignRows(kChangedByStartAndDeal); }
     void newGameBringsBackDesignValues();
     void newGameWindowStartsAfresh();
+    void newWindowDrawsButtonFacesLikeTheFirst();
 
 private:
     // A new game confirmed on this game's window; the new window once shown.
@@ -1262,6 +1281,31 @@ void TavolaWindowTest::newGameWindowStartsAfresh()
     QVERIFY(fresh->isVisible());
     QCOMPARE(fresh->windowStateCode(), 0);
     QCOMPARE(fresh->txtAnswer->maxLength(), 4);
+}
+
+void TavolaWindowTest::newWindowDrawsButtonFacesLikeTheFirst()
+{
+    // Every new game builds a new window whose buttons look as before: their
+    // faces must be drawn with palettes of the same key, or the style keeps
+    // one more set of drawings for each new game.
+    FaceKeys style;
+    QList<qint64> firstKeys;
+    for (int window = 0; window < 2; ++window) {
+        TavolaWindow w(nullptr);
+        style.keys.clear();
+        for (QPushButton *button : {static_cast<QPushButton *>(w.cmdNext),
+                                    static_cast<QPushButton *>(w.cmdExit)}) {
+            button->setStyle(&style);
+            button->grab();
+            button->setEnabled(!button->isEnabled()); // and in its other state
+            button->grab();
+        }
+        QCOMPARE(style.keys.size(), 4);
+        if (window == 0)
+            firstKeys = style.keys;
+        else
+            QCOMPARE(style.keys, firstKeys);
+    }
 }
 
 MINIMO_TEST_MAIN(TavolaWindowTest)

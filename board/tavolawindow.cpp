@@ -85,11 +85,11 @@ QCursor iconPointer()
 // size it is shown on a worker thread, started with the first window, so
 // that the name prompt does not wait for it; the window takes it when it
 // first comes on the screen.
-std::shared_future<QImage> &backdropImage()
+std::future<QImage> &backdropImage()
 {
-    static std::shared_future<QImage> image = [] {
+    static std::future<QImage> image = [] {
         auto decoded = std::make_shared<std::promise<QImage>>();
-        std::shared_future<QImage> future = decoded->get_future().share();
+        std::future<QImage> future = decoded->get_future();
         // On a thread of Qt's pool, so that the scaling stays on that one
         // thread instead of spreading over a thread of every core.
         QThreadPool::globalInstance()->start([decoded] {
@@ -103,6 +103,7 @@ std::shared_future<QImage> &backdropImage()
 
 const QPixmap &backdropPixmap()
 {
+    // The pixmap takes the decoded pixels over: no second copy stays behind.
     static const QPixmap backdrop = QPixmap::fromImage(backdropImage().get());
     return backdrop;
 }

@@ -284,7 +284,6 @@ void TavolaWindow::buildControls()
         box->setParent(client);
         box->setObjectName(QLatin1String(name));
         box->setGeometry(place);
-        box->setFont(designFont(QStringLiteral("Arial"), 48));
         box->setAlignment(Qt::AlignCenter);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Base, QColor(0x00, 0xFF, 0xFF));
@@ -296,7 +295,6 @@ void TavolaWindow::buildControls()
     Text2 = textBox(new QLineEdit, "Text2", twips(5160, 360, 1215, 975));
     txtAnswer = new AnswerBox;
     textBox(txtAnswer, "txtAnswer", twips(8640, 360, 2775, 1200));
-    txtAnswer->setFont(designFont(QStringLiteral("Arial"), 48, true));
     setTextColour(txtAnswer, QApplication::palette().color(QPalette::Text), QPalette::Text);
     txtAnswer->setMaxLength(4);
     txtAnswer->setToolTip(
@@ -429,12 +427,16 @@ void TavolaWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
-// The pictures go on when the window first comes on the screen: until then
-// nobody sees them, and the name prompt, the first thing on the screen, does
-// not wait for them to be decoded.
+// The pictures, and the large fonts of the text boxes, go on when the window
+// first comes on the screen: until then nobody sees them, and the name
+// prompt, the first thing on the screen, does not wait for them to be
+// decoded and loaded.
 void TavolaWindow::putOnPictures()
 {
     m_dressed = true;
+    Text1->setFont(designFont(QStringLiteral("Arial"), 48));
+    Text2->setFont(designFont(QStringLiteral("Arial"), 48));
+    txtAnswer->setFont(designFont(QStringLiteral("Arial"), 48, true));
     setWindowIcon(pictures().windowIcon);
     setCursor(pictures().cursor);
     cmdNext->setPictures(pictures().next, pictures().nextDisabled, pictures().nextPressed);

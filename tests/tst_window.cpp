@@ -121,9 +121,12 @@ QColor designColour(const char *colour, QPalette::ColorRole role)
     return QColor(QLatin1String(colour));
 }
 
-// Checks every design value of one control; the failure names the control.
+// Checks every design value of one control as the window comes on the
+// screen (its pictures and the text boxes' fonts go on then); the failure
+// names the control.
 void checkDesign(TavolaWindow *w, const Design &d)
 {
+    w->show();
     QWidget *c = w->findChild<QWidget *>(QLatin1String(d.name));
     QVERIFY2(c, d.name);
     QCOMPARE(c->parentWidget(), w->centralWidget());
@@ -161,13 +164,10 @@ void checkDesign(TavolaWindow *w, const Design &d)
         QVERIFY(button);
         QCOMPARE(button->text(), text);
         QCOMPARE(button->palette().color(QPalette::Button), designColour(d.back, QPalette::Button));
-        if (auto *picture = dynamic_cast<PictureButton *>(button)) {
-            // The pictures are put on when the window first shows.
-            w->show();
+        if (auto *picture = dynamic_cast<PictureButton *>(button))
             QVERIFY(!picture->currentPicture().isNull());
-        } else {
+        else
             QCOMPARE(c, w->Command1);
-        }
         break;
     }
     case Kind::Label: {
@@ -189,9 +189,7 @@ void checkDesign(TavolaWindow *w, const Design &d)
         auto *image = qobject_cast<QLabel *>(c);
         QVERIFY(image);
         QVERIFY(!dynamic_cast<Label *>(c));
-        // Image1 at its own size, Image2 stretched over its whole area (the
-        // pictures are put on when the window first shows).
-        w->show();
+        // Image1 at its own size, Image2 stretched over its whole area.
         QCOMPARE(image->pixmap().size(), c->size());
         break;
     }

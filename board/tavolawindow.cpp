@@ -214,6 +214,9 @@ void TavolaWindow::buildControls()
     };
     backdropImage();
     Image2 = image("Image2", twips(0, 0, 11505, 8280), QPixmap());
+    // The backdrop covers every pixel of its area: nothing under it is drawn,
+    // not at each tick of the clock either.
+    Image2->setAttribute(Qt::WA_OpaquePaintEvent);
 
     const QColor yellow(0xFF, 0xFF, 0x00), magenta(0xFF, 0x00, 0xFF), red(0xFF, 0x00, 0x00),
         green(0x00, 0xFF, 0x00), lightGreen(0x80, 0xFF, 0x80), cyan(0x00, 0xFF, 0xFF),

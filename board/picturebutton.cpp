@@ -3,6 +3,31 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <vector>
+
+namespace {
+
+// The style keeps its drawings of a button's face under the key of the
+// palette the face is drawn with, and each new window gives its buttons new
+// palettes of the same colours. Drawn with one palette per set of colours,
+// kept for the whole run, the faces of every window find the drawings of the
+// first one instead of adding their own, game after game.
+QPalette lastingPalette(const QPalette &palette)
+{
+    static std::vector<QPalette> kept; // one for each button face of the game
+    for (const QPalette &known : kept) {
+        if (known == palette) {
+            QPalette same = known;
+            same.setCurrentColorGroup(palette.currentColorGroup());
+            return same;
+        }
+    }
+    kept.push_back(palette);
+    return palette;
+}
+
+} // namespace
+
 PictureButton::PictureButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent)
 {
@@ -31,6 +56,7 @@ void PictureButton::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    option.palette = lastingPalette(option.palette);
     option.text.clear();
     option.icon = QIcon();
     painter.drawControl(QStyle::CE_PushButtonBevel, option);

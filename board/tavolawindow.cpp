@@ -12,10 +12,13 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -82,17 +85,25 @@ QCursor iconPointer()
 // size it is shown on a worker thread, started with the first window, so
 // that the name prompt does not wait for it; the window takes it when it
 // first comes on the screen.
-std::shared_future<QImage> &backdropImage()
+std::future<QImage> &backdropImage()
 {
-    static std::shared_future<QImage> image = std::async(std::launch::async, [] {
-        return QImage(QStringLiteral(":/assets/backdrop.bmp"))
-            .scaled(767, 552, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }).share();
+    static std::future<QImage> image = [] {
+        auto decoded = std::make_shared<std::promise<QImage>>();
+        std::future<QImage> future = decoded->get_future();
+        // On a thread of Qt's pool, so that the scaling stays on that one
+        // thread instead of spreading over a thread of every core.
+        QThreadPool::globalInstance()->start([decoded] {
+            decoded->set_value(QImage(QStringLiteral(":/assets/backdrop.bmp"))
+                                   .scaled(767, 552, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        });
+        return future;
+    }();
     return image;
 }
 
 const QPixmap &backdropPixmap()
 {
+    // The pixmap takes the decoded pixels over: no second copy stays behind.
     static const QPixmap backdrop = QPixmap::fromImage(backdropImage().get());
     return backdrop;
 }
@@ -127,6 +138,24 @@ enum Frame { Plain, Framed };
 
 } // namespace
 
+// The client area holds the window's background colour and paints it itself,
+// under the backdrop. A colour in its palette would reach every control: each
+// would be drawn again, and the style would keep its drawings under new keys
+// at every question, although the colour never shows.
+class TavolaWindow::ClientArea : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter(this).fillRect(event->rect(), colour);
+    }
+};
+
 TavolaWindow::TavolaWindow(Tavola *game)
     : QMainWindow(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
     , m_game(game)
@@ -134,14 +163,11 @@ TavolaWindow::TavolaWindow(Tavola *game)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QStringLiteral("Tavola"));
     setWindowTitle(QStringLiteral("Gioca con il minimo comune multiplo"));
-    setWindowIcon(pictures().windowIcon);
-    setCursor(pictures().cursor);
 
-    auto *client = new QWidget(this);
-    client->setObjectName(QStringLiteral("clientArea"));
-    client->setFixedSize(766, 551);
-    client->setAutoFillBackground(true);
-    setCentralWidget(client);
+    m_client = new ClientArea(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    m_client->setFixedSize(766, 551);
+    setCentralWidget(m_client);
     setBackColor(QColor(0, 0, 0));
 
     buildControls();
@@ -158,7 +184,7 @@ TavolaWindow::~TavolaWindow() = default;
 
 void TavolaWindow::buildControls()
 {
-    QWidget *client = centralWidget();
+    QWidget *client = m_client;
 
     // Controls are stacked in the order they are made: the backdrop first,
     // then the labels, then the text boxes and the buttons above them all.
@@ -188,6 +214,9 @@ void TavolaWindow::buildControls()
     };
     backdropImage();
     Image2 = image("Image2", twips(0, 0, 11505, 8280), QPixmap());
+    // The backdrop covers every pixel of its area: nothing under it is drawn,
+    // not at each tick of the clock either.
+    Image2->setAttribute(Qt::WA_OpaquePaintEvent);
 
     const QColor yellow(0xFF, 0xFF, 0x00), magenta(0xFF, 0x00, 0xFF), red(0xFF, 0x00, 0x00),
         green(0x00, 0xFF, 0x00), lightGreen(0x80, 0xFF, 0x80), cyan(0x00, 0xFF, 0xFF),
@@ -250,7 +279,7 @@ void TavolaWindow::buildControls()
         (*num)->hide();
     }
 
-    Image1 = image("Image1", twips(720, 840, 480, 480), pictures().small);
+    Image1 = image("Image1", twips(720, 840, 480, 480), QPixmap());
     Image1->setToolTip(QStringLiteral("Clicca sotto di me per impostare il Timer"));
 
     // Text boxes.
@@ -258,7 +287,6 @@ void TavolaWindow::buildControls()
         box->setParent(client);
         box->setObjectName(QLatin1String(name));
         box->setGeometry(place);
-        box->setFont(designFont(QStringLiteral("Arial"), 48));
         box->setAlignment(Qt::AlignCenter);
         QPalette palette = box->palette();
         palette.setColor(QPalette::Base, QColor(0x00, 0xFF, 0xFF));
@@ -270,7 +298,6 @@ void TavolaWindow::buildControls()
     Text2 = textBox(new QLineEdit, "Text2", twips(5160, 360, 1215, 975));
     txtAnswer = new AnswerBox;
     textBox(txtAnswer, "txtAnswer", twips(8640, 360, 2775, 1200));
-    txtAnswer->setFont(designFont(QStringLiteral("Arial"), 48, true));
     setTextColour(txtAnswer, QApplication::palette().color(QPalette::Text), QPalette::Text);
     txtAnswer->setMaxLength(4);
     txtAnswer->setToolTip(
@@ -300,14 +327,12 @@ void TavolaWindow::buildControls()
     };
     cmdNext = pictureButton("cmdNext", QStringLiteral("&Nuovo calcolo"), twips(480, 6600, 1455, 855),
                             QColor(0x00, 0xFF, 0xFF));
-    cmdNext->setPictures(pictures().next, pictures().nextDisabled, pictures().nextPressed);
     cmdNext->setToolTip(QStringLiteral("Go"));
     cmdNext->setCursor(iconPointer());
     cmdNext->setEnabled(false);
 
     cmdExit = pictureButton("cmdExit", QStringLiteral("E&xit"), twips(8400, 6600, 1455, 855),
                             QColor(0xC0, 0x00, 0xC0));
-    cmdExit->setPictures(pictures().exit, pictures().exit, pictures().exit);
     cmdExit->setToolTip(QStringLiteral("Ti prego resta ancora, forse riuscirai a battere il record "));
     cmdExit->setCursor(Qt::ArrowCursor);
 
@@ -413,9 +438,27 @@ bool TavolaWindow::eventFilter(QObject *watched, QEvent *event)
 
 void TavolaWindow::showEvent(QShowEvent *event)
 {
-    if (Image2->pixmap().isNull())
-        Image2->setPixmap(backdropPixmap());
+    if (!m_dressed)
+        putOnPictures();
     QMainWindow::showEvent(event);
+}
+
+// The pictures, and the large fonts of the text boxes, go on when the window
+// first comes on the screen: until then nobody sees them, and the name
+// prompt, the first thing on the screen, does not wait for them to be
+// decoded and loaded.
+void TavolaWindow::putOnPictures()
+{
+    m_dressed = true;
+    Text1->setFont(designFont(QStringLiteral("Arial"), 48));
+    Text2->setFont(designFont(QStringLiteral("Arial"), 48));
+    txtAnswer->setFont(designFont(QStringLiteral("Arial"), 48, true));
+    setWindowIcon(pictures().windowIcon);
+    setCursor(pictures().cursor);
+    cmdNext->setPictures(pictures().next, pictures().nextDisabled, pictures().nextPressed);
+    cmdExit->setPictures(pictures().exit, pictures().exit, pictures().exit);
+    Image1->setPixmap(pictures().small);
+    Image2->setPixmap(backdropPixmap());
 }
 
 void TavolaWindow::changeEvent(QEvent *event)
@@ -464,10 +507,11 @@ int TavolaWindow::windowStateCode() const
 
 QColor TavolaWindow::backColor() const
 {
-    return centralWidget()->palette().color(QPalette::Window);
+    return m_client->colour;
 }
 
 void TavolaWindow::setBackColor(const QColor &colour)
 {
-    setTextColour(centralWidget(), colour, QPalette::Window);
+    // Nothing is drawn again: the backdrop covers the whole client area.
+    m_client->colour = colour;
 }

@@ -90,12 +90,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class ClientArea;
+
     void buildControls();
     void buildMenuBar();
     void bindEvents();
     template <typename Handler>
     void input(Handler &&handler);
+    void putOnPictures();
 
     Tavola *m_game;
+    ClientArea *m_client;
     bool m_minimized = false;
+    bool m_dressed = false; // the pictures are on
 };

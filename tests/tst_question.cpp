@@ -10,7 +10,10 @@
 #include "board/quiz.h"
 #include "platform/failure.h"
 
+#include <QAbstractEventDispatcher>
 #include <QLineEdit>
+#include <QStyleHints>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -43,6 +46,57 @@ void pressEnter(TavolaWindow *w)
     QTest::keyClick(w->focusWidget(), Qt::Key_Return);
 }
 
+// The game on the screen with its window active, so that the answer box
+// really holds the focus and its caret is drawn.
+bool showActive(Game &game)
+{
+    game.show();
+    if (!game.w())
+        return false;
+    game.w()->activateWindow();
+    return QTest::qWaitForWindowActive(game.w()) && game.w()->txtAnswer->hasFocus();
+}
+
+// A line edit's caret blinks on a timer of half the application's flash
+// time, kept by the line edit's own inner parts.
+bool caretBlinks(QLineEdit *box)
+{
+    const int half = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    const QList<QObject *> parts = box->findChildren<QObject *>();
+    for (QObject *part : parts)
+        for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(part))
+            if (timer.interval == half)
+                return true;
+    return false;
+}
+
+// Whether the caret is drawn in the empty answer box: anything inside the
+// frame that is not the box's background.
+bool caretDrawn(QLineEdit *box)
+{
+    const QImage shot = box->grab().toImage();
+    const QColor back = box->palette().color(QPalette::Base);
+    const QRect inside = QRect(QPoint(0, 0), shot.size()).adjusted(6, 6, -6, -6);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (shot.pixelColor(x, y) != back)
+                return true;
+    return false;
+}
+
+// The caret's rest, after the blink time without a key or a click: the timer
+// is driven by hand, nobody waits five seconds.
+QTimer *caretRest(TavolaWindow *w)
+{
+    return w->txtAnswer->findChild<QTimer *>(QStringLiteral("caretRest"));
+}
+
+bool letCaretRest(TavolaWindow *w)
+{
+    QTimer *rest = caretRest(w);
+    return rest && rest->isActive() && QMetaObject::invokeMethod(rest, "timeout");
+}
+
 } // namespace
 
 class TestQuestion : public QObject
@@ -73,6 +127,10 @@ private slots:
     void answerBoxTakesOnlyWholeNumberKeys_data();
     void answerBoxTakesOnlyWholeNumberKeys();
     void backspaceDeletesAsUsual();
+    void caretRestsSteadyAfterItsBlinkTime();
+    void caretBlinksAgainOnKeyOrClick_data();
+    void caretBlinksAgainOnKeyOrClick();
+    void caretRestLeavesOtherBoxesBlinking();
     void enterAfterVerdictDealsNextQuestion();
     void enterAfterClickingBackIntoAnswerBoxDealsNextQuestion();
     void tallyOverflowStopsProgram_data();
@@ -384,6 +442,81 @@ void TestQuestion::backspaceDeletesAsUsual()
     // Room again for a fourth character.
     QTest::keyClicks(w->txtAnswer, QStringLiteral("9"));
     QCOMPARE(w->txtAnswer->text(), QStringLiteral("1239"));
+}
+
+void TestQuestion::caretRestsSteadyAfterItsBlinkTime()
+{
+    // An idle game redraws nothing but its clock once the player has left
+    // the answer box alone for five seconds, as Windows does.
+    Game game;
+    QVERIFY(showActive(game));
+    TavolaWindow *w = game.w();
+    QVERIFY(caretBlinks(w->txtAnswer));
+    QVERIFY(caretRest(w));
+    QCOMPARE(caretRest(w)->interval(), 5000);
+    QVERIFY(caretRest(w)->isSingleShot());
+
+    QVERIFY(letCaretRest(w));
+
+    QVERIFY(!caretBlinks(w->txtAnswer));
+    QVERIFY(caretDrawn(w->txtAnswer)); // steady, not hidden
+    QVERIFY(w->txtAnswer->hasFocus());
+    QVERIFY(w->Timer1->isActive());
+}
+
+void TestQuestion::caretBlinksAgainOnKeyOrClick_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("digit typed") << "7" << "7";
+    QTest::addRow("letter dropped by the key filter") << "a" << "";
+    QTest::addRow("backspace") << "backspace" << "";
+    QTest::addRow("click in the box") << "click" << "";
+}
+
+void TestQuestion::caretBlinksAgainOnKeyOrClick()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+
+    Game game;
+    QVERIFY(showActive(game));
+    TavolaWindow *w = game.w();
+    QVERIFY(letCaretRest(w));
+    QVERIFY(!caretBlinks(w->txtAnswer));
+
+    if (input == u"click")
+        QTest::mouseClick(w->txtAnswer, Qt::LeftButton);
+    else if (input == u"backspace")
+        QTest::keyClick(w->txtAnswer, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(w->txtAnswer, input);
+
+    QCOMPARE(w->txtAnswer->text(), shown);
+    QVERIFY(caretBlinks(w->txtAnswer));
+    // And it rests again after the next five seconds without input.
+    QVERIFY(caretRest(w)->isActive());
+    QVERIFY(letCaretRest(w));
+    QVERIFY(!caretBlinks(w->txtAnswer));
+}
+
+void TestQuestion::caretRestLeavesOtherBoxesBlinking()
+{
+    Game game;
+    QVERIFY(showActive(game));
+    TavolaWindow *w = game.w();
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    QVERIFY(letCaretRest(w));
+
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+    QTest::mouseClick(w->Text1, Qt::LeftButton);
+    QVERIFY(w->Text1->hasFocus());
+    QVERIFY(caretBlinks(w->Text1));
+    // Back in the answer box, its caret blinks afresh.
+    QTest::mouseClick(w->txtAnswer, Qt::LeftButton);
+    QVERIFY(caretBlinks(w->txtAnswer));
+    QVERIFY(caretRest(w)->isActive());
 }
 
 void TestQuestion::enterAfterVerdictDealsNextQuestion()

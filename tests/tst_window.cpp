@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -119,9 +121,12 @@ QColor designColour(const char *colour, QPalette::ColorRole role)
     return QColor(QLatin1String(colour));
 }
 
-// Checks every design value of one control; the failure names the control.
+// Checks every design value of one control as the window comes on the
+// screen (its pictures and the text boxes' fonts go on then); the failure
+// names the control.
 void checkDesign(TavolaWindow *w, const Design &d)
 {
+    w->show();
     QWidget *c = w->findChild<QWidget *>(QLatin1String(d.name));
     QVERIFY2(c, d.name);
     QCOMPARE(c->parentWidget(), w->centralWidget());
@@ -184,10 +189,7 @@ void checkDesign(TavolaWindow *w, const Design &d)
         auto *image = qobject_cast<QLabel *>(c);
         QVERIFY(image);
         QVERIFY(!dynamic_cast<Label *>(c));
-        // Image1 at its own size, Image2 stretched over its whole area (the
-        // backdrop is put on when the window first shows).
-        if (c == w->Image2)
-            w->show();
+        // Image1 at its own size, Image2 stretched over its whole area.
         QCOMPARE(image->pixmap().size(), c->size());
         break;
     }
@@ -267,6 +269,52 @@ public:
     }
 };
 
+// Notes every paint of the client area and of each control on it.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *area)
+    {
+        area->installEventFilter(this);
+        for (QWidget *control : area->findChildren<QWidget *>())
+            control->installEventFilter(this);
+    }
+
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << watched->objectName();
+        return false;
+    }
+};
+
+// Notes the key of the palette each button face is drawn with: the style
+// keeps its drawings of button faces under that key.
+class FaceKeys : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_PushButtonBevel)
+            keys << option->palette.cacheKey();
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QList<qint64> keys;
+};
+
+// Paints at once all that waits to be painted in the window: a repaint of
+// one of its widgets brings the whole window's backing store up to date.
+void paintWhatWaits(TavolaWindow &w)
+{
+    QCoreApplication::sendPostedEvents();
+    w.menuBar()->repaint();
+}
+
 } // namespace
 
 class TavolaWindowTest : public QObject
@@ -291,6 +339,7 @@ private slots:
     void backdropLiesUnderEveryControl();
     void textBoxesAndButtonsLieAboveEveryLabel();
     void cmdNextHidesCommand1();
+    void backColourChangeRepaintsNoControl();
 
     // Keyboard.
     void tabGoesRoundInTabIndexOrder_data();
@@ -329,6 +378,7 @@ private slots:
     void newGameBringsBackDesignValues_data() { addDesignRows(kChangedByStartAndDeal); }
     void newGameBringsBackDesignValues();
     void newGameWindowStartsAfresh();
+    void newWindowDrawsButtonFacesLikeTheFirst();
 
 private:
     // A new game confirmed on this game's window; the new window once shown.
@@ -360,7 +410,6 @@ void TavolaWindowTest::windowHasItsDesignSettings()
     QCOMPARE(w.windowTitle(), kDesignCaption);
     QCOMPARE(w.centralWidget()->size(), QSize(766, 551));
     QCOMPARE(w.backColor(), QColor(0x00, 0x00, 0x00));
-    QVERIFY(!w.windowIcon().isNull());
     // No border, no title bar, and nothing the player can resize or maximize.
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -383,6 +432,7 @@ void TavolaWindowTest::windowHasItsDesignSettings()
     // The client area begins below the menu bar, which runs along the top.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.windowIcon().isNull());
     QCOMPARE(w.menuBar()->geometry().top(), 0);
     QCOMPARE(w.centralWidget()->geometry().top(), w.menuBar()->geometry().bottom() + 1);
     QCOMPARE(w.centralWidget()->geometry().left(), 0);
@@ -467,6 +517,7 @@ void TavolaWindowTest::clicksOnLabelsAndPicturesDoNothing()
 void TavolaWindowTest::pointersFollowTheControls()
 {
     TavolaWindow w(nullptr);
+    w.show(); // the game's own pointer is a picture too
     // The game's own pointer over the window, its labels and images.
     const QCursor custom = w.cursor();
     QCOMPARE(custom.shape(), Qt::BitmapCursor);
@@ -492,6 +543,7 @@ void TavolaWindowTest::pointersFollowTheControls()
 void TavolaWindowTest::cmdNextShowsThePictureOfItsState()
 {
     TavolaWindow w(nullptr);
+    w.show();
     QCOMPARE(w.cmdNext->currentPicture().toImage(), picture("next_disabled.ico"));
     w.cmdNext->setEnabled(true);
     QCOMPARE(w.cmdNext->currentPicture().toImage(), picture("next.ico"));
@@ -564,6 +616,27 @@ void TavolaWindowTest::cmdNextHidesCommand1()
     for (const QPoint corner : {w.Command1->geometry().topLeft(), w.Command1->geometry().center(),
                                 w.Command1->geometry().bottomRight()})
         QCOMPARE(w.centralWidget()->childAt(corner), w.cmdNext);
+}
+
+void TavolaWindowTest::backColourChangeRepaintsNoControl()
+{
+    // The colour lies under the backdrop and never shows: setting it, as
+    // every question does, must not draw the window again.
+    TavolaWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    paintWhatWaits(w);
+    PaintWatch watch(w.centralWidget());
+
+    w.setBackColor(QColor(220, 140, 255));
+    paintWhatWaits(w);
+
+    QCOMPARE(watch.painted, QStringList());
+    QCOMPARE(w.backColor(), QColor(220, 140, 255));
+    // The watch does see a control that changes.
+    w.lblMessage->setCaption(QStringLiteral("Bravo!"));
+    paintWhatWaits(w);
+    QVERIFY(watch.painted.contains(QStringLiteral("lblMessage")));
 }
 
 // ---- Keyboard -------------------------------------------------------------
@@ -1206,6 +1279,31 @@ void TavolaWindowTest::newGameWindowStartsAfresh()
     QVERIFY(fresh->isVisible());
     QCOMPARE(fresh->windowStateCode(), 0);
     QCOMPARE(fresh->txtAnswer->maxLength(), 4);
+}
+
+void TavolaWindowTest::newWindowDrawsButtonFacesLikeTheFirst()
+{
+    // Every new game builds a new window whose buttons look as before: their
+    // faces must be drawn with palettes of the same key, or the style keeps
+    // one more set of drawings for each new game.
+    FaceKeys style;
+    QList<qint64> firstKeys;
+    for (int window = 0; window < 2; ++window) {
+        TavolaWindow w(nullptr);
+        style.keys.clear();
+        for (QPushButton *button : {static_cast<QPushButton *>(w.cmdNext),
+                                    static_cast<QPushButton *>(w.cmdExit)}) {
+            button->setStyle(&style);
+            button->grab();
+            button->setEnabled(!button->isEnabled()); // and in its other state
+            button->grab();
+        }
+        QCOMPARE(style.keys.size(), 4);
+        if (window == 0)
+            firstKeys = style.keys;
+        else
+            QCOMPARE(style.keys, firstKeys);
+    }
 }
 
 MINIMO_TEST_MAIN(TavolaWindowTest)

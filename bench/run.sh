@@ -171,7 +171,8 @@ answer_questions() {
     xdotool key --delay 5 "${keys[@]}"
 }
 
-# "NUOVO GIOCO", the last entry of the menu bar, and Yes to its question.
+# "NUOVO GIOCO", the last entry of the menu bar, and Yes ("Sì", S) to its
+# question.
 new_game() {
     local pid=$1 window=$2 question
     # The entry's place on the menu bar, in the window.
@@ -181,7 +182,7 @@ new_game() {
         return 1
     }
     xdotool windowfocus --sync "$question"
-    xdotool key y
+    xdotool key s
     enter_game "$pid" "$question"
 }
 
@@ -216,10 +217,10 @@ run_game() {
     mkdir -p "$records"
     start "$game"
     local window
-    window=$(enter_game "$started_pid")
+    window=$(enter_game "$started_pid") || exit 1
     for _ in $(seq "$new_games"); do
         answer_questions "$window"
-        window=$(new_game "$started_pid" "$window")
+        window=$(new_game "$started_pid" "$window") || exit 1
     done
     # The pointer leaves the window, as the player's hand leaves the mouse.
     xdotool mousemove 0 0
@@ -258,6 +259,7 @@ for i in $(seq "$runs"); do
     read -r gm gp im ip < <(run_starts "$i")
     read -r gh gr gc gx < <(run_game)
     read -r fh fc fx < <(run_floor)
+    [ -n "$gh" ] || { echo "bench: the game could not be played through" >&2; exit 1; }
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' \
         "$i" "$gm" "$gp" "$im" "$ip" "$gh" "$gr" "$fh" "$gc" "$gx" "$fc" "$fx" >>"$runs_file"
     awk -v i="$i" -v gm="$gm" -v gp="$gp" -v im="$im" -v ip="$ip" -v gh="$gh" -v fh="$fh" \

@@ -7,6 +7,7 @@
 
 #include "board/label.h"
 #include "game/recordstore.h"
+#include "recordfiles.h"
 #include "platform/failure.h"
 
 #include <QDir>
@@ -30,21 +31,6 @@ const QString kSaver = QStringLiteral(RECORDSAVER);
 // no test relies on anything happening sooner.
 const int kPatience = 60000;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
-
 ino_t inodeOf(const QString &path)
 {
     struct stat info {};
@@ -52,12 +38,6 @@ ino_t inodeOf(const QString &path)
     return info.st_ino;
 }
 
-QStringList entriesOf(const QString &directory)
-{
-    return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-const QStringList kJustTheRecordFiles = {kScoreFile, kHolderFile};
 
 // Another player of the machine, as fast as a thread can go: at every name a
 // save uses, a link to someone else's file is renamed in, then a plain file,

@@ -3,6 +3,7 @@
 #include "board/label.h"
 #include "board/picturebutton.h"
 #include "game/recordstore.h"
+#include "recordfiles.h"
 #include "platform/failure.h"
 
 #include <QDir>
@@ -20,21 +21,6 @@
 namespace {
 
 const QString kRecordMessage = QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"");
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<missing>");
-    return file.readAll();
-}
 
 struct stat statOf(const QString &path)
 {
@@ -58,6 +44,23 @@ QString failureOf(const std::function<void()> &operation)
         return failure.message().isEmpty() ? QStringLiteral("<no message>") : failure.message();
     }
     return {};
+}
+
+// Runs an operation with the file size limit at 8 bytes, which holds for
+// root too: "12\r\n" fits in a file, "Massimiliano\r\n" does not.
+void withFileSizeLimit(const std::function<void()> &operation)
+{
+    rlimit old {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    operation();
 }
 
 // What can stand where a record file should be, besides the file itself.
@@ -151,13 +154,6 @@ struct InjectedFaults {
     ~InjectedFaults() { setRecordFault({}); }
 };
 
-// What stands in the directory, hidden names included.
-QStringList entriesOf(const QString &directory)
-{
-    return QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-const QStringList kJustTheRecordFiles = {kScoreFile, kHolderFile};
 
 // The messages' last words, saying what the files hold after a failed save.
 const QString kBothAsBefore = QStringLiteral("I file dei record sono rimasti come prima.");
@@ -516,21 +512,9 @@ void Testrecordstore::holderWriteFailureKeepsOldScore()
     writeFile(scorePath, "7\r\n");
     writeFile(holderPath, "Bea\r\n");
 
-    QString message;
-    {
-        rlimit old {};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit small = old;
-        small.rlim_cur = 8; // "12\r\n" fits, "Massimiliano\r\n" does not
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        auto restore = qScopeGuard([&] {
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        });
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        message = failureOf(
-            [&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Massimiliano")); });
-    }
+    const QString message = failureOf([&] {
+        withFileSizeLimit([&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Massimiliano")); });
+    });
 
     QVERIFY2(!message.isEmpty(), "the save went through");
     QVERIFY2(message.contains(QDir::toNativeSeparators(holderPath)), qPrintable(message));
@@ -718,22 +702,10 @@ void Testrecordstore::rewriteInPlaceCutShortPutsOldFilesBack()
     writeFile(scorePath, "7\r\n");
     writeFile(holderPath, "Bea\r\n");
 
-    QString message;
-    {
-        rlimit old {};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit small = old;
-        small.rlim_cur = 8; // "12\r\n" fits, "Massimiliano\r\n" does not
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        auto restore = qScopeGuard([&] {
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        });
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        InjectedFaults injected(Faults{{RecordStep::CreateScoreTemp, EACCES}});
-        message = failureOf(
-            [&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Massimiliano")); });
-    }
+    InjectedFaults injected(Faults{{RecordStep::CreateScoreTemp, EACCES}});
+    const QString message = failureOf([&] {
+        withFileSizeLimit([&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Massimiliano")); });
+    });
 
     QVERIFY2(message.contains(QDir::toNativeSeparators(holderPath)), qPrintable(message));
     QVERIFY2(message.endsWith(kBothAsBefore), qPrintable(message));

@@ -28,13 +28,6 @@
 
 namespace {
 
-// What a save under way keeps beside the record files. The mark says that
-// both new files are written whole: from then on the new pair is the record,
-// and whoever takes the lock next finishes putting it in place.
-const char *const kScoreTemp = kScoreTempName;
-const char *const kHolderTemp = kHolderTempName;
-const char *const kCommitMark = kCommitMarkName;
-
 std::function<int(RecordStep)> g_fault;
 // How long a save waits for another copy's save to end, and how long a start
 // does: a start that waits shows no window meanwhile, so it gives up sooner.
@@ -89,6 +82,14 @@ public:
 private:
     int m_fd = -1;
 };
+
+// A directory's name without a final "/", which would follow a link.
+QString withoutFinalSlash(QString path)
+{
+    if (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
 
 QString shown(const QString &path)
 {
@@ -241,14 +242,14 @@ struct RecordFile {
 
 RecordFile scoreFileIn(const QString &directory)
 {
-    return {directory + kScoreFile, QFile::encodeName(kScoreFile), kScoreTemp, RecordStep::CreateScoreTemp,
+    return {directory + kScoreFile, QFile::encodeName(kScoreFile), kScoreTempName, RecordStep::CreateScoreTemp,
             RecordStep::WriteScoreTemp, RecordStep::InstallScore, RecordStep::RewriteScore,
             RecordStep::RestoreScore};
 }
 
 RecordFile holderFileIn(const QString &directory)
 {
-    return {directory + kHolderFile, QFile::encodeName(kHolderFile), kHolderTemp, RecordStep::CreateHolderTemp,
+    return {directory + kHolderFile, QFile::encodeName(kHolderFile), kHolderTempName, RecordStep::CreateHolderTemp,
             RecordStep::WriteHolderTemp, RecordStep::InstallHolder, RecordStep::RewriteHolder,
             RecordStep::RestoreHolder};
 }
@@ -298,6 +299,12 @@ Outcome install(int directory, const RecordFile &file)
     return outcome;
 }
 
+void removeTemps(int directory)
+{
+    ::unlinkat(directory, kScoreTempName, 0);
+    ::unlinkat(directory, kHolderTempName, 0);
+}
+
 // A save cut short by a kill or a power loss: a committed one is finished, one
 // that was not committed is thrown away. Anything but a plain file at the
 // save's own names was planted there and is never put in place. A step that
@@ -305,7 +312,7 @@ Outcome install(int directory, const RecordFile &file)
 void finishInterruptedSave(int directory)
 {
     struct stat info {};
-    const bool marked = ::fstatat(directory, kCommitMark, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool marked = ::fstatat(directory, kCommitMarkName, &info, AT_SYMLINK_NOFOLLOW) == 0;
     if (marked && S_ISREG(info.st_mode)) {
         for (const RecordFile &file : {scoreFileIn(QString()), holderFileIn(QString())}) {
             struct stat temp {};
@@ -317,21 +324,18 @@ void finishInterruptedSave(int directory)
                 return;
         }
         if (::fsync(directory) == 0)
-            runStep(RecordStep::Finish, [&] { return ::unlinkat(directory, kCommitMark, 0); });
+            runStep(RecordStep::Finish, [&] { return ::unlinkat(directory, kCommitMarkName, 0); });
         return;
     }
     if (marked)
-        ::unlinkat(directory, kCommitMark, 0);
-    ::unlinkat(directory, kScoreTemp, 0);
-    ::unlinkat(directory, kHolderTemp, 0);
+        ::unlinkat(directory, kCommitMarkName, 0);
+    removeTemps(directory);
 }
 
 // The record directory, opened once; every record file is reached through it.
 Opened openDirectory(const QString &directory)
 {
-    QString path = directory;
-    if (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1); // a final "/" would follow a link
+    const QString path = withoutFinalSlash(directory);
     const QByteArray name = QFile::encodeName(path);
     Opened opened;
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -356,10 +360,9 @@ Opened openDirectory(const QString &directory)
 // Takes the directory's lock, waiting a while for another copy's save to end.
 // Anyone who can read the directory can hold its lock for ever, so the wait
 // has an end. Empty when locked; otherwise what went wrong, for the player.
-QString lockDirectory(int directory, QString path, std::chrono::milliseconds wait)
+QString lockDirectory(int directory, const QString &directoryPath, std::chrono::milliseconds wait)
 {
-    if (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
+    const QString path = withoutFinalSlash(directoryPath);
     const QDeadlineTimer deadline(wait);
     for (;;) {
         if (::flock(directory, LOCK_EX | LOCK_NB) == 0)
@@ -412,12 +415,6 @@ Written writeTemp(int directory, const QString &directoryPath, const RecordFile 
         || ::fsync(fd) != 0)
         return {errno, false, saveProblem(file.path, errno)};
     return {};
-}
-
-void removeTemps(int directory)
-{
-    ::unlinkat(directory, kScoreTemp, 0);
-    ::unlinkat(directory, kHolderTemp, 0);
 }
 
 // The save in a directory that refuses new files: each file is rewritten in
@@ -569,7 +566,7 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
 
     // A mark still there belongs to a save that could not be finished: it must
     // not take the files this save is about to write for its own.
-    ::unlinkat(dir, kCommitMark, 0);
+    ::unlinkat(dir, kCommitMarkName, 0);
     const QByteArray newScore = recordBytes(score);
     const QByteArray newHolder = recordBytes(name);
     Written written = writeTemp(dir, directoryPath, scoreFile, newScore, permissionsFor(scoreInfo, hadScore));
@@ -588,7 +585,7 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     int mark = -1;
     if (::fsync(dir) != 0
         || (mark = runStep(RecordStep::Commit, [&] {
-                return ::openat(dir, kCommitMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                return ::openat(dir, kCommitMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             })) < 0) {
         const int error = errno;
         removeTemps(dir);
@@ -598,7 +595,7 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     if (::fsync(dir) != 0) {
         const int error = errno;
         // The mark may not last: take it back, as if nothing was committed.
-        if (runStep(RecordStep::Uncommit, [&] { return ::unlinkat(dir, kCommitMark, 0); }) != 0)
+        if (runStep(RecordStep::Uncommit, [&] { return ::unlinkat(dir, kCommitMarkName, 0); }) != 0)
             saveFailed(directoryProblem(directory, error), Held::Old, Held::Old, true);
         removeTemps(dir);
         saveFailed(directoryProblem(directory, error), Held::Old, Held::Old);
@@ -607,7 +604,7 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     const Outcome first = install(dir, scoreFile);
     if (first.result == Outcome::Untouched) {
         // Nothing is in place yet: the save is taken back whole.
-        if (runStep(RecordStep::Uncommit, [&] { return ::unlinkat(dir, kCommitMark, 0); }) != 0)
+        if (runStep(RecordStep::Uncommit, [&] { return ::unlinkat(dir, kCommitMarkName, 0); }) != 0)
             saveFailed(first.problem, Held::Old, Held::Old, true);
         ::fsync(dir);
         removeTemps(dir);
@@ -625,7 +622,7 @@ bool saveRecord(const QString &directory, const QString &score, const QString &n
     // Once both renames last, the mark is no longer needed; a mark left
     // behind with no file to put in place is harmless.
     if (::fsync(dir) == 0)
-        runStep(RecordStep::Finish, [&] { return ::unlinkat(dir, kCommitMark, 0); });
+        runStep(RecordStep::Finish, [&] { return ::unlinkat(dir, kCommitMarkName, 0); });
     return true;
 }
 

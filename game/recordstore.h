@@ -21,7 +21,9 @@ inline const QString kHolderFile = QStringLiteral("nminimo.txt");
 inline constexpr qsizetype kRecordReadBound = 4096;
 
 // The names a save under way uses beside the record files: the new score
-// file, the new holder file, and the mark that the new pair is complete.
+// file, the new holder file, and the mark that both are written whole. From
+// the mark on, the new pair is the record, and whoever takes the directory's
+// lock next finishes putting it in place.
 inline constexpr char kScoreTempName[] = ".minimo.txt.new";
 inline constexpr char kHolderTempName[] = ".nminimo.txt.new";
 inline constexpr char kCommitMarkName[] = ".minimo.commit";

@@ -10,7 +10,8 @@
 // name of the player who reached it in the holder file, each as one text and
 // CR LF in the Western Windows code page. The directory is shared by every
 // player of the machine, so a record file is never followed through a
-// symbolic link and must be a plain file.
+// symbolic link and must be a plain file with one name: the game neither
+// reads nor writes a file that someone has linked to another name.
 
 inline const QString kScoreFile = QStringLiteral("minimo.txt");
 inline const QString kHolderFile = QStringLiteral("nminimo.txt");
@@ -20,13 +21,17 @@ inline const QString kHolderFile = QStringLiteral("nminimo.txt");
 // shown.
 inline constexpr qsizetype kRecordReadBound = 4096;
 
-// The names a save under way uses beside the record files: the new score
-// file, the new holder file, and the mark that both are written whole. From
-// the mark on, the new pair is the record, and whoever takes the directory's
-// lock next finishes putting it in place.
-inline constexpr char kScoreTempName[] = ".minimo.txt.new";
-inline constexpr char kHolderTempName[] = ".nminimo.txt.new";
-inline constexpr char kCommitMarkName[] = ".minimo.commit";
+// The names a save under way gives its files beside the record files: a new
+// file for each record file, ".minimo-" then twelve random letters and digits
+// then ".new", and the mark that both are written whole, ".minimo-", twelve
+// more, then ".commit". Nobody can take them in advance. The mark names the
+// two new files and what they and the record files held before (a length and
+// a SHA-256 digest): from the mark on, the new pair is the record, and
+// whoever takes the directory's lock next finishes putting it in place, but
+// only over the pair it replaces.
+inline constexpr char kSaveNamePrefix[] = ".minimo-";
+inline constexpr char kPendingSuffix[] = ".new";
+inline constexpr char kMarkSuffix[] = ".commit";
 
 // The directory as the record file names are joined to it: ending with
 // exactly one "/".
@@ -50,9 +55,9 @@ QByteArray recordBytes(const QString &text);
 // read them: saves of other copies of the game wait meanwhile. Taking it
 // finishes a save that a killed copy or a power loss cut short after it was
 // committed, and throws away one that was not, so the two files hold a pair
-// that was saved together. Should another program keep the directory locked
-// beyond the wait, the start goes on without it and reads the files as they
-// stand.
+// that was saved together. A save it cannot finish stays for the next try.
+// Should another program keep the directory locked beyond the wait, the
+// start goes on without it and reads the files as they stand.
 class RecordStartLock
 {
 public:
@@ -68,29 +73,43 @@ private:
 };
 
 // Saves score and name as the new record, one save at a time on the machine.
-// The record on disk is read again first: a score that no longer beats it
-// writes nothing, and the result is false. Both new files are written whole
-// beside the old ones and put in place together; in a directory that refuses
-// new files, the two files are rewritten in place instead. A save that fails
-// is a failure whose message says what the two files hold now.
+// An earlier save that was committed is finished first; one that cannot be
+// finished stops this save, and stays. The record on disk is read again: a
+// score that no longer beats it writes nothing, and the result is false.
+// Both new files are written whole beside the old ones and put in place
+// together; in a directory that refuses new files, the two files are
+// rewritten in place instead. A save that fails is a failure whose message
+// says what the two files hold now.
 bool saveRecord(const QString &directory, const QString &score, const QString &name);
 
-// The steps of a save and of the start's recovery that change a file or the
-// directory, for the tests.
+// The steps of a save, and of the start that finishes one, whose system call
+// can fail.
 enum class RecordStep {
-    CreateScoreTemp, // creating the score file's new content beside it
-    CreateHolderTemp,
+    CreateScoreTemp, // creating the new score file beside the old one
+    ChmodScoreTemp,  // opening it to every player
     WriteScoreTemp,
+    SyncScoreTemp,
+    CreateHolderTemp,
+    ChmodHolderTemp,
     WriteHolderTemp,
-    Commit,          // the mark that makes the new pair the record
-    InstallScore,    // putting the new score file in place
+    SyncHolderTemp,
+    Commit,          // creating the mark that makes the new pair the record
+    WriteMark,
+    ChmodMark,       // letting every player read it
+    SyncMark,
+    SyncCommit,      // the directory, so that the mark lasts
+    InstallScore,    // putting the new score file in place by a rename
     InstallHolder,
-    Uncommit,        // taking the mark back when nothing was put in place
+    SyncInstalled,   // the directory, so that both renames last
     Finish,          // removing the mark once both files are in place
+    Uncommit,        // taking the mark back when nothing was put in place
     RewriteScore,    // opening the score file to rewrite it in place
     RewriteHolder,
-    RestoreScore,    // putting the old score back in place
+    RestoreScore,    // opening it to put the old score back
     RestoreHolder,
+    TruncateInPlace, // cutting a file rewritten in place to its new length
+    SyncInPlace,
+    ChmodRecordFile, // opening a record file the start creates to every player
 };
 
 // A seam for the tests: called just before each step; a result other than 0

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
@@ -63,8 +64,9 @@ void withFileSizeLimit(const std::function<void()> &operation)
     operation();
 }
 
-// What can stand where a record file should be, besides the file itself.
-enum class Intruder { Directory, Fifo, LinkToFile, DanglingLink };
+// What can stand where a record file should be, besides the file itself: a
+// second name of someone's file elsewhere included.
+enum class Intruder { Directory, Fifo, LinkToFile, DanglingLink, HardLinkToFile };
 
 // Puts the intruder at path; a link points at target, which a link to a file
 // creates with the given bytes.
@@ -85,6 +87,10 @@ void plant(Intruder intruder, const QString &path, const QString &target, const 
     case Intruder::DanglingLink:
         QVERIFY(QFile::link(target, path));
         break;
+    case Intruder::HardLinkToFile:
+        writeFile(target, targetBytes);
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+        break;
     }
 }
 
@@ -99,14 +105,17 @@ void addIntruderRows(const char *operation)
     QTest::addRow("%s_fifo", operation) << Intruder::Fifo;
     QTest::addRow("%s_link_to_file", operation) << Intruder::LinkToFile;
     QTest::addRow("%s_dangling_link", operation) << Intruder::DanglingLink;
+    QTest::addRow("%s_hard_link_to_file", operation) << Intruder::HardLinkToFile;
 }
 
-// The message says why: a link is named as a link, anything else as not a
-// plain file.
+// The message says why: a link is named as a link, a file with another name
+// as such, anything else as not a plain file.
 void checkRefusal(const QString &message, Intruder intruder)
 {
     QVERIFY2(!message.isEmpty(), "the operation went through");
-    if (isLink(intruder))
+    if (intruder == Intruder::HardLinkToFile)
+        QVERIFY2(message.contains(QStringLiteral("ha anche un altro nome")), qPrintable(message));
+    else if (isLink(intruder))
         QVERIFY2(message.contains(QStringLiteral("collegamento simbolico")), qPrintable(message));
     else
         QVERIFY2(message.contains(QStringLiteral("non è un file normale")), qPrintable(message));
@@ -115,7 +124,7 @@ void checkRefusal(const QString &message, Intruder intruder)
 // The link's target, or its absence, is as the test left it.
 void checkTargetUntouched(Intruder intruder, const QString &target, const QByteArray &targetBytes)
 {
-    if (intruder == Intruder::LinkToFile)
+    if (intruder == Intruder::LinkToFile || intruder == Intruder::HardLinkToFile)
         QCOMPARE(bytesOf(target), targetBytes);
     if (intruder == Intruder::DanglingLink)
         QVERIFY(!QFileInfo::exists(target));
@@ -154,11 +163,33 @@ struct InjectedFaults {
     ~InjectedFaults() { setRecordFault({}); }
 };
 
+// Thrown by the fault seam to stop a save where it stands, as a kill would:
+// its descriptors close, and the lock goes with them.
+struct CutShort {};
+
+void saveCutShortAt(const QString &directory, RecordStep step, const QString &score, const QString &name)
+{
+    InjectedFaults injected([step](RecordStep reached) -> int {
+        if (reached == step)
+            throw CutShort();
+        return 0;
+    });
+    try {
+        saveRecord(directory, score, name);
+        QFAIL("the save never reached the step");
+    } catch (const CutShort &) {
+    }
+}
+
 
 // The messages' last words, saying what the files hold after a failed save.
 const QString kBothAsBefore = QStringLiteral("I file dei record sono rimasti come prima.");
 const QString kNewScoreOldName = QStringLiteral("Ora il file del punteggio contiene il nuovo punteggio "
                                                 "e il file del nome contiene ancora il vecchio nome.");
+const QString kNewScoreNewName = QStringLiteral("Ora il file del punteggio contiene il nuovo punteggio "
+                                                "e il file del nome contiene il nuovo nome.");
+const QString kScoreMaybePartial = QStringLiteral("Ora il file del punteggio potrebbe essere stato scritto solo "
+                                                  "in parte e il file del nome contiene ancora il vecchio nome.");
 const QString kNextStartFinishes =
     QStringLiteral(" Alla prossima partenza il gioco proverà a completare il salvataggio.");
 
@@ -183,6 +214,7 @@ struct ShortLockWait {
 
 Q_DECLARE_METATYPE(Intruder)
 Q_DECLARE_METATYPE(Faults)
+Q_DECLARE_METATYPE(RecordStep)
 
 class Testrecordstore : public QObject
 {
@@ -202,6 +234,7 @@ private slots:
     void recordTestNeedsScoreAboveStoredRecord_data();
     void recordTestNeedsScoreAboveStoredRecord();
     void createMakesMissingFileEmptyForEveryPlayer();
+    void createThatCannotOpenTheFileToAllLeavesNone();
     void createLeavesExistingFileAsItIs();
     void saveWritesBothFilesWhole_data();
     void saveWritesBothFilesWhole();
@@ -217,6 +250,8 @@ private slots:
     void lowerScoreSavedAfterHigherOneWritesNothing();
     void saveWaitsForTheLockThenGivesUpWithFilesAsBefore();
     void saveNeverWritesThroughLinksAtItsOwnNames();
+    void namesSomeoneOccupiesNeverStopASave_data();
+    void namesSomeoneOccupiesNeverStopASave();
     void directoryRefusingNewFilesGetsFilesRewrittenInPlace_data();
     void directoryRefusingNewFilesGetsFilesRewrittenInPlace();
     void rewriteInPlaceNeverFollowsWhatIsPlantedMeanwhile_data();
@@ -228,6 +263,10 @@ private slots:
     void startFinishesCommittedSaveAndDropsUncommittedOne();
     void startNeverInstallsWhatIsPlantedAtTheSaveNames_data();
     void startNeverInstallsWhatIsPlantedAtTheSaveNames();
+    void unfinishedCommittedSaveIsNeverThrownAway_data();
+    void unfinishedCommittedSaveIsNeverThrownAway();
+    void finishedSaveIsNeverAppliedAgain();
+    void renamesRefusedCarryTheWholeNameInPlace();
     void linkInPlaceOfTheDirectoryIsNeverFollowed();
 
     // The record through the game.
@@ -363,6 +402,21 @@ void Testrecordstore::createMakesMissingFileEmptyForEveryPlayer()
     QCOMPARE(permissionsOf(path), 0666);
 }
 
+// A record file that could not be opened to every player would stop their
+// games: the start says so, and leaves no file behind.
+void Testrecordstore::createThatCannotOpenTheFileToAllLeavesNone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kScoreFile);
+    InjectedFaults injected(Faults{{RecordStep::ChmodRecordFile, EIO}});
+
+    const QString message = failureOf([&] { createRecordFile(path); });
+
+    QCOMPARE(message, QStringLiteral("Impossibile aprire a ogni giocatore il file dei record \"%1\": %2.")
+                          .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EIO))));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
 void Testrecordstore::createLeavesExistingFileAsItIs()
 {
     QTemporaryDir dir;
@@ -472,6 +526,7 @@ void Testrecordstore::refusedSaveLeavesBothFilesAsTheyWere_data()
         QTest::addRow("%s_fifo", which.constData()) << place << Intruder::Fifo;
         QTest::addRow("%s_link_to_file", which.constData()) << place << Intruder::LinkToFile;
         QTest::addRow("%s_dangling_link", which.constData()) << place << Intruder::DanglingLink;
+        QTest::addRow("%s_hard_link_to_file", which.constData()) << place << Intruder::HardLinkToFile;
     }
 }
 
@@ -494,9 +549,10 @@ void Testrecordstore::refusedSaveLeavesBothFilesAsTheyWere()
     const QString other = place == kScoreFile ? holderPath : scorePath;
     QCOMPARE(bytesOf(other), place == kScoreFile ? QByteArray("Bea\r\n") : QByteArray("7\r\n"));
     QCOMPARE(statOf(dir.filePath(place)).st_mode & S_IFMT,
-             intruder == Intruder::Directory ? mode_t(S_IFDIR)
-             : intruder == Intruder::Fifo    ? mode_t(S_IFIFO)
-                                             : mode_t(S_IFLNK));
+             intruder == Intruder::Directory        ? mode_t(S_IFDIR)
+             : intruder == Intruder::Fifo           ? mode_t(S_IFIFO)
+             : intruder == Intruder::HardLinkToFile ? mode_t(S_IFREG)
+                                                    : mode_t(S_IFLNK));
     checkTargetUntouched(intruder, target, "precious\n");
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              before);
@@ -591,8 +647,9 @@ void Testrecordstore::saveWaitsForTheLockThenGivesUpWithFilesAsBefore()
     QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
 }
 
-// Another player may put links at the names a save writes under: the save
-// throws them away and goes on, and nothing they point at changes.
+// Another player may put links at names a save could give its files: the
+// save never takes them, and nothing they point at changes. Those that stand
+// at the save's own kind of name are cleared away.
 void Testrecordstore::saveNeverWritesThroughLinksAtItsOwnNames()
 {
     QTemporaryDir dir;
@@ -601,8 +658,9 @@ void Testrecordstore::saveNeverWritesThroughLinksAtItsOwnNames()
     writeFile(dir.filePath(kHolderFile), "Bea\r\n");
     const QString target = elsewhere.filePath(QStringLiteral("passwd"));
     writeFile(target, "root:x:0:0\n");
-    for (const char *name : {kScoreTempName, kHolderTempName, kCommitMarkName})
-        QVERIFY(QFile::link(target, dir.filePath(QString::fromLatin1(name))));
+    for (const QString &name : {guessedSaveName(kPendingSuffix, 'A'), guessedSaveName(kPendingSuffix, 'B'),
+                                guessedSaveName(kMarkSuffix)})
+        QVERIFY(QFile::link(target, dir.filePath(name)));
 
     QVERIFY(saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")));
 
@@ -611,6 +669,47 @@ void Testrecordstore::saveNeverWritesThroughLinksAtItsOwnNames()
     QCOMPARE(bytesOf(target), QByteArray("root:x:0:0\n"));
     QCOMPARE(entriesOf(elsewhere.path()), QStringList({QStringLiteral("passwd")}));
     QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// Nothing another player leaves in the directory takes a name that a save
+// needs: not a directory with something in it, which nobody else can take
+// away, at the names the game once used or at one of its own kind, nor a
+// file that only looks like a mark.
+void Testrecordstore::namesSomeoneOccupiesNeverStopASave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("directory"); // a directory holding a file, or an empty file
+    for (const char *name : {".minimo.txt.new", ".nminimo.txt.new", ".minimo.commit"}) {
+        QTest::addRow("directory_at_%s", name) << QString::fromLatin1(name) << true;
+        QTest::addRow("empty_file_at_%s", name) << QString::fromLatin1(name) << false;
+    }
+    QTest::addRow("directory_at_a_new_file_name") << guessedSaveName(kPendingSuffix) << true;
+    QTest::addRow("directory_at_a_mark_name") << guessedSaveName(kMarkSuffix) << true;
+    QTest::addRow("empty_file_at_a_mark_name") << guessedSaveName(kMarkSuffix) << false;
+}
+
+void Testrecordstore::namesSomeoneOccupiesNeverStopASave()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, directory);
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kScoreFile), "7\r\n");
+    writeFile(dir.filePath(kHolderFile), "Bea\r\n");
+    const QString planted = dir.filePath(name);
+    if (directory) {
+        QVERIFY(QDir().mkdir(planted));
+        writeFile(QDir(planted).filePath(QStringLiteral("inside")), "mine\n");
+    } else {
+        writeFile(planted, QByteArray());
+    }
+
+    for (const QString &score : {QStringLiteral("12"), QStringLiteral("13")})
+        QCOMPARE(failureOf([&] { QVERIFY(saveRecord(dir.path(), score, QStringLiteral("Anna"))); }), QString());
+
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), QByteArray("13\r\n"));
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Anna\r\n"));
+    if (directory)
+        QCOMPARE(bytesOf(QDir(planted).filePath(QStringLiteral("inside"))), QByteArray("mine\n"));
 }
 
 // A directory that takes no new file (root's, 0755, with files open to all),
@@ -728,27 +827,58 @@ void Testrecordstore::failedSaveSaysWhatTheFilesHold_data()
     const QByteArray oldHolder = "Bea\r\n";
     const QByteArray newScore = "12\r\n";
     const QByteArray newHolder = "Anna\r\n";
-    QTest::addRow("new_name_not_written")
-        << Faults{{RecordStep::WriteHolderTemp, ENOSPC}} << kBothAsBefore << oldScore << oldHolder
-        << oldScore << oldHolder;
-    QTest::addRow("commit_mark_not_made")
-        << Faults{{RecordStep::Commit, EIO}} << kBothAsBefore << oldScore << oldHolder << oldScore << oldHolder;
-    QTest::addRow("first_rename_fails")
-        << Faults{{RecordStep::InstallScore, EIO}} << kBothAsBefore << oldScore << oldHolder << oldScore
-        << oldHolder;
+    const auto nothingChanged = [&](const char *row, const Faults &faults) {
+        QTest::addRow("%s", row) << faults << kBothAsBefore << oldScore << oldHolder << oldScore << oldHolder;
+    };
+    // Before the mark: nothing is the record yet, and nothing is left.
+    nothingChanged("new_score_file_mode_not_set", {{RecordStep::ChmodScoreTemp, EIO}});
+    nothingChanged("new_score_not_synced", {{RecordStep::SyncScoreTemp, EIO}});
+    nothingChanged("new_name_not_written", {{RecordStep::WriteHolderTemp, ENOSPC}});
+    nothingChanged("new_name_file_mode_not_set", {{RecordStep::ChmodHolderTemp, EIO}});
+    nothingChanged("new_name_not_synced", {{RecordStep::SyncHolderTemp, EIO}});
+    nothingChanged("commit_mark_not_made", {{RecordStep::Commit, EIO}});
+    nothingChanged("commit_mark_not_written", {{RecordStep::WriteMark, ENOSPC}});
+    nothingChanged("commit_mark_mode_not_set", {{RecordStep::ChmodMark, EIO}});
+    nothingChanged("commit_mark_not_synced", {{RecordStep::SyncMark, EIO}});
+    // The mark may not last: it is taken back.
+    nothingChanged("commit_not_synced", {{RecordStep::SyncCommit, EIO}});
+    QTest::addRow("commit_not_synced_and_its_undo_fails")
+        << Faults{{RecordStep::SyncCommit, EIO}, {RecordStep::Uncommit, EIO}} << kBothAsBefore + kNextStartFinishes
+        << oldScore << oldHolder << newScore << newHolder;
+    nothingChanged("first_rename_fails", {{RecordStep::InstallScore, EIO}});
     QTest::addRow("first_rename_and_its_undo_fail")
         << Faults{{RecordStep::InstallScore, EIO}, {RecordStep::Uncommit, EIO}}
         << kBothAsBefore + kNextStartFinishes << oldScore << oldHolder << newScore << newHolder;
+    // After the first rename the save only goes forward.
     QTest::addRow("second_rename_fails")
         << Faults{{RecordStep::InstallHolder, EIO}} << kNewScoreOldName + kNextStartFinishes << newScore
         << oldHolder << newScore << newHolder;
-    QTest::addRow("in_place_name_fails")
-        << Faults{{RecordStep::CreateScoreTemp, EACCES}, {RecordStep::RewriteHolder, EIO}} << kBothAsBefore
-        << oldScore << oldHolder << oldScore << oldHolder;
+    QTest::addRow("renames_not_synced")
+        << Faults{{RecordStep::SyncInstalled, EIO}} << kNewScoreNewName + kNextStartFinishes << newScore
+        << newHolder << newScore << newHolder;
+    QTest::addRow("mark_not_removed")
+        << Faults{{RecordStep::Finish, EIO}} << kNewScoreNewName + kNextStartFinishes << newScore << newHolder
+        << newScore << newHolder;
+    // In place, where the directory takes no new file.
+    nothingChanged("in_place_name_fails", {{RecordStep::CreateScoreTemp, EACCES}, {RecordStep::RewriteHolder, EIO}});
     QTest::addRow("in_place_name_and_score_undo_fail")
         << Faults{{RecordStep::CreateScoreTemp, EACCES}, {RecordStep::RewriteHolder, EIO},
                   {RecordStep::RestoreScore, EIO}}
         << kNewScoreOldName << newScore << oldHolder << newScore << oldHolder;
+    // "12\r\n" written over "7\r\n", then "7\r\n" back over it: neither is
+    // cut to its length.
+    QTest::addRow("in_place_not_cut_to_length")
+        << Faults{{RecordStep::CreateScoreTemp, EACCES}, {RecordStep::TruncateInPlace, EIO}} << kScoreMaybePartial
+        << QByteArray("7\r\n\n") << oldHolder << QByteArray("7\r\n\n") << oldHolder;
+    QTest::addRow("in_place_not_synced")
+        << Faults{{RecordStep::CreateScoreTemp, EACCES}, {RecordStep::SyncInPlace, EIO}} << kScoreMaybePartial
+        << oldScore << oldHolder << oldScore << oldHolder;
+    // Renames refused, as in a directory with the sticky bit: the files are
+    // rewritten in place, and the mark still lets the next start finish.
+    QTest::addRow("renames_refused_name_not_rewritten")
+        << Faults{{RecordStep::InstallScore, EPERM}, {RecordStep::InstallHolder, EPERM},
+                  {RecordStep::RewriteHolder, EIO}}
+        << kNewScoreOldName + kNextStartFinishes << newScore << oldHolder << newScore << newHolder;
 }
 
 void Testrecordstore::failedSaveSaysWhatTheFilesHold()
@@ -781,112 +911,253 @@ void Testrecordstore::failedSaveSaysWhatTheFilesHold()
 }
 
 // What a save cut short leaves beside the record files: the next start puts
-// a committed pair in place and throws away a pair that was not committed.
+// a committed pair in place and throws away a pair that was not committed,
+// also where it may not rename a file over a record file and copies instead.
 void Testrecordstore::startFinishesCommittedSaveAndDropsUncommittedOne_data()
 {
-    QTest::addColumn<bool>("committed");
-    QTest::addColumn<QByteArray>("scoreTemp"); // "<missing>" for none
-    QTest::addColumn<QByteArray>("holderTemp");
-    QTest::addColumn<QByteArray>("score");
-    QTest::addColumn<QByteArray>("holder");
-    QTest::addColumn<QByteArray>("scoreAfter");
-    QTest::addColumn<QByteArray>("holderAfter");
-    const QByteArray none = "<missing>";
-    QTest::addRow("committed_nothing_in_place")
-        << true << QByteArray("12\r\n") << QByteArray("Anna\r\n") << QByteArray("7\r\n") << QByteArray("Bea\r\n")
-        << QByteArray("12\r\n") << QByteArray("Anna\r\n");
-    QTest::addRow("committed_score_in_place")
-        << true << none << QByteArray("Anna\r\n") << QByteArray("12\r\n") << QByteArray("Bea\r\n")
-        << QByteArray("12\r\n") << QByteArray("Anna\r\n");
-    QTest::addRow("committed_both_in_place")
-        << true << none << none << QByteArray("12\r\n") << QByteArray("Anna\r\n") << QByteArray("12\r\n")
-        << QByteArray("Anna\r\n");
-    QTest::addRow("not_committed_both_written")
-        << false << QByteArray("12\r\n") << QByteArray("Anna\r\n") << QByteArray("7\r\n") << QByteArray("Bea\r\n")
-        << QByteArray("7\r\n") << QByteArray("Bea\r\n");
-    QTest::addRow("not_committed_name_half_written")
-        << false << QByteArray("12\r\n") << QByteArray("An") << QByteArray("7\r\n") << QByteArray("Bea\r\n")
-        << QByteArray("7\r\n") << QByteArray("Bea\r\n");
-    QTest::addRow("not_committed_score_half_written")
-        << false << QByteArray("1") << none << QByteArray("7\r\n") << QByteArray("Bea\r\n") << QByteArray("7\r\n")
-        << QByteArray("Bea\r\n");
+    QTest::addColumn<RecordStep>("cutAt");
+    QTest::addColumn<bool>("renamesRefused"); // at the start
+    QTest::addColumn<bool>("newPair");
+    const struct {
+        const char *name;
+        RecordStep step;
+        bool committed;
+    } cuts[] = {
+        {"before_the_new_score_file", RecordStep::CreateScoreTemp, false},
+        {"new_name_half_written", RecordStep::WriteHolderTemp, false},
+        {"new_name_not_synced", RecordStep::SyncHolderTemp, false},
+        {"before_the_mark", RecordStep::Commit, false},
+        {"mark_empty", RecordStep::WriteMark, false},
+        {"mark_written", RecordStep::SyncCommit, true},
+        {"nothing_in_place", RecordStep::InstallScore, true},
+        {"score_in_place", RecordStep::InstallHolder, true},
+        {"both_in_place", RecordStep::SyncInstalled, true},
+        {"before_the_mark_goes", RecordStep::Finish, true},
+    };
+    for (const auto &cut : cuts) {
+        QTest::addRow("%s", cut.name) << cut.step << false << cut.committed;
+        QTest::addRow("%s_renames_refused", cut.name) << cut.step << true << cut.committed;
+    }
 }
 
 void Testrecordstore::startFinishesCommittedSaveAndDropsUncommittedOne()
 {
-    QFETCH(bool, committed);
-    QFETCH(QByteArray, scoreTemp);
-    QFETCH(QByteArray, holderTemp);
-    QFETCH(QByteArray, score);
-    QFETCH(QByteArray, holder);
-    QFETCH(QByteArray, scoreAfter);
-    QFETCH(QByteArray, holderAfter);
+    QFETCH(RecordStep, cutAt);
+    QFETCH(bool, renamesRefused);
+    QFETCH(bool, newPair);
     QTemporaryDir dir;
-    writeFile(dir.filePath(kScoreFile), score);
-    writeFile(dir.filePath(kHolderFile), holder);
-    if (scoreTemp != "<missing>")
-        writeFile(dir.filePath(QString::fromLatin1(kScoreTempName)), scoreTemp);
-    if (holderTemp != "<missing>")
-        writeFile(dir.filePath(QString::fromLatin1(kHolderTempName)), holderTemp);
-    if (committed)
-        writeFile(dir.filePath(QString::fromLatin1(kCommitMarkName)), QByteArray());
+    writeFile(dir.filePath(kScoreFile), "7\r\n");
+    writeFile(dir.filePath(kHolderFile), "Bea\r\n");
+    saveCutShortAt(dir.path(), cutAt, QStringLiteral("12"), QStringLiteral("Anna"));
 
     {
+        InjectedFaults injected(renamesRefused ? Faults{{RecordStep::InstallScore, EPERM},
+                                                        {RecordStep::InstallHolder, EPERM}}
+                                               : Faults{});
         const RecordStartLock start(dir.path());
         QVERIFY(start.held());
     }
 
-    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), scoreAfter);
-    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), holderAfter);
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), newPair ? QByteArray("12\r\n") : QByteArray("7\r\n"));
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), newPair ? QByteArray("Anna\r\n") : QByteArray("Bea\r\n"));
     QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+    // Put in place, the new files are open to every player.
+    if (newPair && !renamesRefused) {
+        QCOMPARE(permissionsOf(dir.filePath(kScoreFile)), 0666);
+        QCOMPARE(permissionsOf(dir.filePath(kHolderFile)), 0666);
+    }
 }
 
-// Another player may plant anything at a save's own names: the start puts
-// nothing in place that is not a plain file, and follows no link.
+// Another player may put anything in place of what a committed save left:
+// of its new files, or of its mark. The start puts in place nothing that is
+// not a plain file with one name holding what the mark says, follows no
+// link, and copies out no one's file.
 void Testrecordstore::startNeverInstallsWhatIsPlantedAtTheSaveNames_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("place"); // "score", "holder" or "mark"
     QTest::addColumn<Intruder>("intruder");
-    QTest::addColumn<bool>("committed");
-    for (const char *name : {kScoreTempName, kHolderTempName}) {
-        for (bool committed : {true, false}) {
-            const char *state = committed ? "committed" : "not_committed";
-            const QString place = QString::fromLatin1(name);
-            QTest::addRow("%s_%s_link_to_file", state, name) << place << Intruder::LinkToFile << committed;
-            QTest::addRow("%s_%s_dangling_link", state, name) << place << Intruder::DanglingLink << committed;
-            QTest::addRow("%s_%s_fifo", state, name) << place << Intruder::Fifo << committed;
+    QTest::addColumn<bool>("renamesRefused");
+    for (bool refused : {false, true}) {
+        const char *how = refused ? "copied" : "renamed";
+        for (const char *place : {"score", "holder"}) {
+            QTest::addRow("%s_%s_link_to_file", how, place) << place << Intruder::LinkToFile << refused;
+            QTest::addRow("%s_%s_dangling_link", how, place) << place << Intruder::DanglingLink << refused;
+            QTest::addRow("%s_%s_fifo", how, place) << place << Intruder::Fifo << refused;
+            QTest::addRow("%s_%s_directory", how, place) << place << Intruder::Directory << refused;
+            QTest::addRow("%s_%s_hard_link_to_private_file", how, place)
+                << place << Intruder::HardLinkToFile << refused;
+            QTest::addRow("%s_%s_with_a_second_name", how, place) << place << Intruder(-1) << refused;
         }
     }
-    const QString mark = QString::fromLatin1(kCommitMarkName);
-    QTest::addRow("mark_is_link_to_file") << mark << Intruder::LinkToFile << false;
-    QTest::addRow("mark_is_dangling_link") << mark << Intruder::DanglingLink << false;
-    QTest::addRow("mark_is_directory") << mark << Intruder::Directory << false;
+    QTest::addRow("mark_is_link_to_file") << "mark" << Intruder::LinkToFile << false;
+    QTest::addRow("mark_is_dangling_link") << "mark" << Intruder::DanglingLink << false;
+    QTest::addRow("mark_is_directory") << "mark" << Intruder::Directory << false;
+    QTest::addRow("mark_with_a_second_name") << "mark" << Intruder(-1) << false;
 }
 
 void Testrecordstore::startNeverInstallsWhatIsPlantedAtTheSaveNames()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, place);
     QFETCH(Intruder, intruder);
-    QFETCH(bool, committed);
+    QFETCH(bool, renamesRefused);
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
-    const QString target = elsewhere.filePath(QStringLiteral("passwd"));
+    const QString target = elsewhere.filePath(QStringLiteral("private"));
     writeFile(dir.filePath(kScoreFile), "7\r\n");
     writeFile(dir.filePath(kHolderFile), "Bea\r\n");
-    plant(intruder, dir.filePath(name), target, "root:x:0:0\n");
-    if (committed)
-        writeFile(dir.filePath(QString::fromLatin1(kCommitMarkName)), QByteArray());
+    saveCutShortAt(dir.path(), RecordStep::InstallScore, QStringLiteral("12"), QStringLiteral("Anna"));
+    const QString name = place == u"mark" ? saveFilesIn(dir.path(), kMarkSuffix).value(0)
+        : place == u"score"               ? pendingFileHolding(dir.path(), "12\r\n")
+                                          : pendingFileHolding(dir.path(), "Anna\r\n");
+    QVERIFY(!name.isEmpty());
+    const QString path = dir.filePath(name);
+    QByteArray targetBytes = "my secret\n";
+    if (intruder == Intruder(-1)) {
+        // The file itself, with a second name outside: its bytes are right.
+        targetBytes = bytesOf(path);
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()), 0);
+    } else {
+        plant(intruder, path, target, targetBytes);
+    }
 
-    { const RecordStartLock start(dir.path()); }
+    {
+        InjectedFaults injected(renamesRefused ? Faults{{RecordStep::InstallScore, EPERM},
+                                                        {RecordStep::InstallHolder, EPERM}}
+                                               : Faults{});
+        const RecordStartLock start(dir.path());
+    }
 
     QCOMPARE(bytesOf(dir.filePath(kScoreFile)), QByteArray("7\r\n"));
     QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Bea\r\n"));
-    QCOMPARE(statOf(dir.filePath(kScoreFile)).st_mode & S_IFMT, mode_t(S_IFREG));
-    QCOMPARE(statOf(dir.filePath(kHolderFile)).st_mode & S_IFMT, mode_t(S_IFREG));
-    checkTargetUntouched(intruder, target, "root:x:0:0\n");
-    // A directory cannot be taken away; anything else planted is.
+    for (const QString &file : {kScoreFile, kHolderFile}) {
+        QCOMPARE(statOf(dir.filePath(file)).st_mode & S_IFMT, mode_t(S_IFREG));
+        QCOMPARE(statOf(dir.filePath(file)).st_nlink, nlink_t(1));
+    }
+    if (intruder == Intruder(-1))
+        QCOMPARE(bytesOf(target), targetBytes);
+    else
+        checkTargetUntouched(intruder, target, targetBytes);
+    // A directory cannot be taken away; anything else left there is.
     QCOMPARE(entriesOf(dir.path()),
              intruder == Intruder::Directory ? QStringList({name, kScoreFile, kHolderFile}) : kJustTheRecordFiles);
+}
+
+// A committed save whose renames keep failing: the box says that the next
+// start will finish it. When that start cannot either, a later save that
+// cannot finish it stops, says what the files hold, and leaves the save as it
+// found it; the next start that can finish it does.
+void Testrecordstore::unfinishedCommittedSaveIsNeverThrownAway_data()
+{
+    QTest::addColumn<Faults>("faults");   // while the later save tries to finish it
+    QTest::addColumn<QString>("held");    // what its message says of the files
+    QTest::addColumn<QByteArray>("holder");
+    const QString scoreOnly = QStringLiteral("Ora il file del punteggio contiene il punteggio di quel salvataggio "
+                                             "e il file del nome contiene ancora il vecchio nome.");
+    const QString both = QStringLiteral("Ora il file del punteggio contiene il punteggio di quel salvataggio e il "
+                                        "file del nome contiene il nome di quel salvataggio.");
+    QTest::addRow("its_rename_fails_again") << Faults{{RecordStep::InstallHolder, EIO}} << scoreOnly
+                                            << QByteArray("Old\r\n");
+    QTest::addRow("its_rewrite_in_place_fails")
+        << Faults{{RecordStep::InstallHolder, EPERM}, {RecordStep::RewriteHolder, EIO}} << scoreOnly
+        << QByteArray("Old\r\n");
+    QTest::addRow("its_renames_do_not_last") << Faults{{RecordStep::SyncInstalled, EIO}} << both
+                                             << QByteArray("Anna\r\n");
+    QTest::addRow("its_mark_stays") << Faults{{RecordStep::Finish, EIO}} << both << QByteArray("Anna\r\n");
+}
+
+void Testrecordstore::unfinishedCommittedSaveIsNeverThrownAway()
+{
+    QFETCH(Faults, faults);
+    QFETCH(QString, held);
+    QFETCH(QByteArray, holder);
+    QTemporaryDir dir;
+    const QString scorePath = dir.filePath(kScoreFile);
+    const QString holderPath = dir.filePath(kHolderFile);
+    writeFile(scorePath, "0\r\n");
+    writeFile(holderPath, "Old\r\n");
+
+    QString first;
+    {
+        InjectedFaults injected(Faults{{RecordStep::InstallHolder, EIO}});
+        first = failureOf([&] { saveRecord(dir.path(), QStringLiteral("12"), QStringLiteral("Anna")); });
+        const RecordStartLock start(dir.path());
+    }
+    QVERIFY2(first.endsWith(kNewScoreOldName + kNextStartFinishes), qPrintable(first));
+    const QStringList pending = entriesOf(dir.path());
+
+    // Nothing of this save's own would get through either.
+    QString second;
+    {
+        Faults all = faults;
+        all.insert(RecordStep::InstallScore, EIO);
+        all.insert(RecordStep::WriteScoreTemp, ENOSPC);
+        InjectedFaults injected(all);
+        second = failureOf([&] { saveRecord(dir.path(), QStringLiteral("20"), QStringLiteral("Zeno")); });
+    }
+    const QString problem = faults.contains(RecordStep::InstallHolder) || faults.contains(RecordStep::RewriteHolder)
+        ? QStringLiteral("Impossibile salvare il record nel file \"%1\"").arg(QDir::toNativeSeparators(holderPath))
+        : QStringLiteral("Impossibile salvare il record nella cartella \"%1\"").arg(QDir::toNativeSeparators(dir.path()));
+    QCOMPARE(second,
+             QStringLiteral("%1: %2. Un salvataggio precedente del record non è stato completato. %3 Il tuo record "
+                            "non è stato salvato. Alla prossima partenza il gioco proverà a completare il "
+                            "salvataggio precedente.")
+                 .arg(problem, QString::fromLocal8Bit(std::strerror(EIO)), held));
+    QCOMPARE(bytesOf(scorePath), QByteArray("12\r\n"));
+    QCOMPARE(bytesOf(holderPath), holder);
+    // The earlier save's mark stays, with the new name where it was not put
+    // in place.
+    QCOMPARE(saveFilesIn(dir.path(), kMarkSuffix).size(), 1);
+    if (holder == "Old\r\n")
+        QCOMPARE(entriesOf(dir.path()), pending);
+
+    { const RecordStartLock start(dir.path()); }
+    QCOMPARE(bytesOf(scorePath), QByteArray("12\r\n"));
+    QCOMPARE(bytesOf(holderPath), QByteArray("Anna\r\n"));
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
+}
+
+// A save finished by a start that could not remove its mark (another
+// player's, in a directory with the sticky bit) is never applied again, over
+// a record saved since.
+void Testrecordstore::finishedSaveIsNeverAppliedAgain()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kScoreFile), "7\r\n");
+    writeFile(dir.filePath(kHolderFile), "Bea\r\n");
+    saveCutShortAt(dir.path(), RecordStep::InstallScore, QStringLiteral("12"), QStringLiteral("Anna"));
+    {
+        InjectedFaults injected(Faults{{RecordStep::Finish, EPERM}});
+        const RecordStartLock start(dir.path());
+    }
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Anna\r\n"));
+    QCOMPARE(saveFilesIn(dir.path(), kMarkSuffix).size(), 1);
+
+    // Newer records, by the name the mark replaced and by the name it saved.
+    for (const QString &score : {QStringLiteral("20"), QStringLiteral("21")}) {
+        QVERIFY(saveRecord(dir.path(), score, score == u"20" ? QStringLiteral("Bea") : QStringLiteral("Anna")));
+        const RecordStartLock start(dir.path());
+        QCOMPARE(bytesOf(dir.filePath(kScoreFile)), (score + QStringLiteral("\r\n")).toLatin1());
+    }
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray("Anna\r\n"));
+}
+
+// Where the renames are refused (another player's record files in a
+// directory with the sticky bit), the files are rewritten in place with all
+// that the save wrote: a name of any length the name prompt takes, and its
+// line end.
+void Testrecordstore::renamesRefusedCarryTheWholeNameInPlace()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(kScoreFile), "7\r\n");
+    writeFile(dir.filePath(kHolderFile), "Bea\r\n");
+    const QString name(5000, u'M');
+
+    InjectedFaults injected(Faults{{RecordStep::InstallScore, EPERM}, {RecordStep::InstallHolder, EPERM}});
+    QVERIFY(saveRecord(dir.path(), QStringLiteral("12"), name));
+
+    QCOMPARE(bytesOf(dir.filePath(kScoreFile)), QByteArray("12\r\n"));
+    QCOMPARE(bytesOf(dir.filePath(kHolderFile)), QByteArray(5000, 'M') + "\r\n");
+    QCOMPARE(entriesOf(dir.path()), kJustTheRecordFiles);
 }
 
 void Testrecordstore::firstStartCreatesEmptyRecordFiles()

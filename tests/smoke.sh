@@ -11,7 +11,10 @@
 #   2. over a record of -1, which a score of 0 beats (no game can leave a
 #      record below zero, but nothing on the screen can be read back, so a
 #      wrong answer is the only sure one): Yes on the exit question brings
-#      the record message, and the files then hold "0" and the name.
+#      the record message, and the files then hold "0" and the name;
+#   3. the same under a file size limit of 0 (ulimit -f 0): the save cannot
+#      write, and the game says so in its error box and ends with status 1,
+#      the record files as they were.
 # Exits 77 (skipped) when xvfb-run or xdotool is missing.
 set -uo pipefail
 
@@ -82,7 +85,7 @@ export XDG_RUNTIME_DIR
 
 # Every wait is bounded, by its own limit and by one for the whole script.
 step_limit=20
-script_deadline=$((SECONDS + 55))
+script_deadline=$((SECONDS + 80))
 step="start"
 game_pid=""
 
@@ -207,7 +210,7 @@ give_focus() {
 }
 
 wait_for_end() {
-    local until status
+    local expected=${1:-0} until status
     until=$(limit)
     while game_running && [ "$SECONDS" -lt "$until" ]; do
         sleep 0.1
@@ -218,16 +221,22 @@ wait_for_end() {
     wait "$game_pid"
     status=$?
     game_pid=""
-    if [ "$status" -ne 0 ]; then
-        fail "the game ended with status $status, not 0"
+    if [ "$status" -ne "$expected" ]; then
+        fail "the game ended with status $status, not $expected"
     fi
     echo "the game ran for $((SECONDS - started_at)) s"
 }
 
+# The game's name, then limits for its process, as ulimit takes them.
 start_game() {
     step="$1: start the game"
+    shift
     started_at=$SECONDS
-    "$binary" &
+    if [ $# -gt 0 ]; then
+        (ulimit "$@" && exec "$binary") &
+    else
+        "$binary" &
+    fi
     game_pid=$!
 }
 
@@ -312,4 +321,23 @@ wait_for_end
 check_file "$score_file" $'0\r\n'
 check_file "$holder_file" $'Zoe\r\n'
 echo "second game: ended with status 0, record 0 held by Zoe"
+
+# Round 3: a record of -1 again, and no file may grow.
+printf -- '-1\r\n' >"$score_file"
+printf 'Nessuno\r\n' >"$holder_file"
+start_game "third game" -f 0
+play_until_exit_question "third game"
+xdotool key alt+s
+
+step="third game: error box"
+wait_for_window "$prompt_title"
+xdotool key Return
+
+step="third game: the end"
+wait_for_end 1
+check_file "$score_file" $'-1\r\n'
+check_file "$holder_file" $'Nessuno\r\n'
+[ "$(ls -A "$records" | sort | tr '\n' ' ')" = "minimo.txt nminimo.txt " ] ||
+    fail "the record directory holds $(ls -A "$records" | tr '\n' ' ')"
+echo "third game: ended with status 1 and its error box, the record files as they were"
 echo "PASS"

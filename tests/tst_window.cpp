@@ -834,14 +834,17 @@ void TavolaWindowTest::enterWithModifiersGivesVerdictWhileQuestionOpen_data()
 void TavolaWindowTest::enterWithModifiersGivesVerdictWhileQuestionOpen()
 {
     // Whatever rides on it, Enter in the answer box is Enter: one verdict.
+    QFETCH(QString, focus);
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     Game game;
     QVERIFY(showGame(game));
     TavolaWindow *w = game.w();
-    QTest::keyClicks(w->txtAnswer, kRightAnswer);
+    QWidget *target = w->findChild<QWidget *>(focus);
+    QCOMPARE(w->focusWidget(), target);
+    QTest::keyClicks(target, kRightAnswer);
 
-    pressModifiedEnter(w->txtAnswer, key, modifiers);
+    pressModifiedEnter(target, key, modifiers);
     QCOMPARE(w->lblMessage->caption(), QStringLiteral("Esatto, sei proprio in gamba!!!"));
     QCOMPARE(w->txtAnswer->text(), kRightAnswer);
     QCOMPARE(w->lblScore->caption(), QStringLiteral("1"));

@@ -15,7 +15,9 @@
 // The boxes of the real program, built as the player gets them but never
 // shown modally, and the farewell's date. CTest runs this under several
 // system locales (C, it_IT, and dates taken from another locale than the
-// language): the buttons read the same Italian under all of them.
+// language): the buttons read the same Italian under all of them. It runs
+// once more at twice the usual dots per inch, where the room each box leaves
+// for its title grows with the screen.
 class TestBoxes : public QObject
 {
     Q_OBJECT

@@ -5,6 +5,16 @@
 
 // The rules of a question, apart from the window that shows it.
 
+// The numbers a question can ask about: the first from 2 to 19, the second
+// from 2 to 11, both ends included.
+struct NumberRange {
+    int lowest;
+    int highest;
+    constexpr int count() const { return highest - lowest + 1; }
+};
+inline constexpr NumberRange kFirstNumbers{2, 19};
+inline constexpr NumberRange kSecondNumbers{2, 11};
+
 // A drawn number: lowest plus the whole part of count x r, r in [0, 1).
 qint16 drawNumber(double r, int lowest, int count);
 

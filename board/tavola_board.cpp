@@ -28,8 +28,8 @@ void Tavola::cmdNext_Click()
     w->lblMessage->setCaption(QString());
 
     m_platform.Randomize();
-    firstNumber = drawNumber(m_platform.Rnd(), 2, 18);
-    secondNumber = drawNumber(m_platform.Rnd(), 2, 10);
+    firstNumber = drawNumber(m_platform.Rnd(), kFirstNumbers.lowest, kFirstNumbers.count());
+    secondNumber = drawNumber(m_platform.Rnd(), kSecondNumbers.lowest, kSecondNumbers.count());
     w->Text1->setText(formatNumber(firstNumber, u"#0"));
     w->Text2->setText(formatNumber(secondNumber, u"#0"));
 

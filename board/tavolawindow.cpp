@@ -418,10 +418,11 @@ bool TavolaWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
-    if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+    // Enter is every key that the answer box would take for Enter (code 13):
+    // Return and the keypad's Enter whatever modifiers ride on them, and
+    // Ctrl+M. Left to the box while cmdNext is enabled, any of them would
+    // judge the same answer again.
+    if (AnswerBox::characterCode(static_cast<QKeyEvent *>(event)) != 13)
         return false;
     // A focused button is pressed by Enter. Otherwise, while enabled, the
     // default button cmdNext takes it; while disabled, the focused control.

@@ -2,7 +2,11 @@
 
 #include <QString>
 
-// The rules of the 15-minute countdown, apart from the window that shows it.
+// The rules of the countdown, apart from the window that shows it.
+
+// A game lasts 15 minutes: 900 seconds.
+inline constexpr int kGameMinutes = 15;
+inline constexpr int kGameSeconds = kGameMinutes * 60;
 
 // One tick: borrow a minute (or an hour) when the seconds stand at 0, then
 // take one second off the seconds and off the seconds left.

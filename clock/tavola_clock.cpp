@@ -12,10 +12,10 @@
 void Tavola::StartClock()
 {
     m_window->Timer1->start();
-    clockHours = 0;
-    clockMinutes = 15;
+    clockHours = kGameMinutes / 60;
+    clockMinutes = kGameMinutes % 60;
     clockSeconds = 0;
-    secondsLeft = 900;
+    secondsLeft = kGameSeconds;
     m_window->lblconto->setCaption(clockText(clockHours, clockMinutes, clockSeconds));
 }
 

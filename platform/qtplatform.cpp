@@ -15,17 +15,30 @@
 #include <QSpacerItem>
 #include <QTranslator>
 #include <QWidget>
+#include <QtMath>
 
 #include <chrono>
 
 namespace {
 
-// The window manager writes a box's title beside its own buttons and cuts
-// what does not fit: twice the title's width leaves room for them.
-int roomForTitle(const QString &title)
+// The window manager writes a box's title in a font of its own, often bold
+// and larger than the box's, beside the box's icon and its three buttons
+// (minimize, maximize, close), and cuts what does not fit. So the title is
+// measured in the box's font made bold and a good third larger, and the icon
+// and the buttons get a quarter of an inch each; both grow with the dots per
+// inch of the box's screen.
+int roomForTitle(const QWidget *box, const QString &title)
 {
-    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-    return 2 * titleFont.horizontalAdvance(title);
+    constexpr double titleFontScale = 1.4;
+    QFont font = box->font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * titleFontScale);
+    else
+        font.setPixelSize(qCeil(font.pixelSize() * titleFontScale));
+    const QFontMetrics titleFont(font, box);
+    const int iconAndButtons = box->logicalDpiX(); // four quarters of an inch
+    return titleFont.horizontalAdvance(title) + iconAndButtons;
 }
 
 } // namespace
@@ -105,7 +118,7 @@ std::unique_ptr<QMessageBox> QtPlatform::messageBox(const QString &prompt, int s
     // A message box takes the width of its layout when shown: a strut below
     // the buttons keeps it wide enough for its title.
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
-        grid->addItem(new QSpacerItem(roomForTitle(title), 0), grid->rowCount(), 0, 1,
+        grid->addItem(new QSpacerItem(roomForTitle(box.get(), title), 0), grid->rowCount(), 0, 1,
                       grid->columnCount());
     return box;
 }
@@ -128,7 +141,7 @@ std::unique_ptr<QInputDialog> QtPlatform::inputBox(const QString &prompt, const 
     box->setTextValue(QString());
     box->setWindowModality(Qt::ApplicationModal);
     // About five inches wide, and room for the title however long.
-    const int width = qMax(5 * box->logicalDpiX(), roomForTitle(title));
+    const int width = qMax(5 * box->logicalDpiX(), roomForTitle(box.get(), title));
     box->resize(width, box->sizeHint().height());
     return box;
 }

@@ -24,8 +24,9 @@ root=$stage$prefix
 # The program.
 [ -f "$root/bin/minimo" ] && [ -x "$root/bin/minimo" ] || fail "bin/minimo is not an executable file"
 
-# The desktop entry: in Italian, in the menu under Education and Game,
-# starting the program under its installed name, with its icon.
+# The desktop entry: in Italian, in the menu once, under Education (its one
+# main category) and Math, starting the program under its installed name,
+# with its icon.
 entry=$root/share/applications/minimo.desktop
 if [ -f "$entry" ]; then
     key() { sed -n "s/^$1=//p" "$entry"; }
@@ -35,9 +36,17 @@ if [ -f "$entry" ]; then
     [ "$(key Exec)" = minimo ] || fail "Exec is '$(key Exec)'"
     [ "$(key Icon)" = minimo ] || fail "Icon is '$(key Icon)'"
     [ "$(key Terminal)" = false ] || fail "Terminal is '$(key Terminal)'"
-    for category in Education Game; do
+    for category in Education Math; do
         [[ ";$(key Categories)" == *";$category;"* ]] || fail "Categories lack $category"
     done
+    mains=()
+    for category in AudioVideo Audio Video Development Education Game Graphics Network \
+        Office Science Settings System Utility; do
+        if [[ ";$(key Categories)" == *";$category;"* ]]; then
+            mains+=("$category")
+        fi
+    done
+    [ ${#mains[@]} -eq 1 ] || fail "Categories name ${#mains[@]} main categories: ${mains[*]}"
 else
     fail "no share/applications/minimo.desktop"
 fi
@@ -77,5 +86,11 @@ if ! command -v desktop-file-validate >/dev/null; then
     echo "SKIP: desktop-file-validate is missing (Debian's desktop-file-utils)"
     exit 77
 fi
-desktop-file-validate "$entry"
+# Not even a hint: each one is something a menu may get wrong.
+said=$(desktop-file-validate "$entry" 2>&1) || true
+if [ -n "$said" ]; then
+    echo "$said"
+    echo "FAIL: desktop-file-validate finds fault with the desktop entry"
+    exit 1
+fi
 echo "install: all checks passed"

@@ -13,4 +13,4 @@ add_test(NAME smoke
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/smoke.sh $<TARGET_FILE:minimo_smoke> ${MINIMO_SMOKE_RECORD_DIR})
 # Skipped, not failed, on a machine without xvfb-run or xdotool.
 set_tests_properties(smoke PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
-    ENVIRONMENT "${MINIMO_SANITIZER_ENVIRONMENT}")
+    ENVIRONMENT "${MINIMO_SANITIZER_ENVIRONMENT}" LABELS program)

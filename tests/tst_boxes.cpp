@@ -15,7 +15,9 @@
 // The boxes of the real program, built as the player gets them but never
 // shown modally, and the farewell's date. CTest runs this under several
 // system locales (C, it_IT, and dates taken from another locale than the
-// language): the buttons read the same Italian under all of them.
+// language): the buttons read the same Italian under all of them. It runs
+// once more at twice the usual dots per inch, where the room each box leaves
+// for its title grows with the screen.
 class TestBoxes : public QObject
 {
     Q_OBJECT
@@ -139,6 +141,9 @@ void TestBoxes::everyBoxLeavesRoomForItsTitle_data()
     QTest::addRow("new-game question")
         << 292 << "INIZIAMO UNA NUOVA GARA  ?" << "INIZIARE NUOVA GARA";
     QTest::addRow("farewell") << 0 << "Ciao a presto. Ore 0" << "Data 14/12/26";
+    QTest::addRow("farewell, four-digit year") << 0 << "Ciao a presto. Ore 0" << "Data 14/12/2026";
+    QTest::addRow("record message")
+        << 0 << "Ok ho registrato il tuo record, C A M P I O N E\"" << program;
     QTest::addRow("error box") << 16 << "Overflow" << program;
 }
 
@@ -148,8 +153,11 @@ void TestBoxes::everyBoxLeavesRoomForItsTitle()
     QFETCH(QString, prompt);
     QFETCH(QString, title);
 
-    // The window manager writes the title beside its own buttons and cuts
-    // what does not fit: twice the title's width leaves room for them.
+    // The window manager writes the title beside the box's icon and its
+    // three buttons, in a font often bold and larger than the box's own, and
+    // cuts what does not fit. The box leaves room for the title in its own
+    // font made bold and a third larger, and for a quarter of an inch for
+    // the icon and for each button, at the dots per inch of its screen.
     // A message box takes its size when it is shown.
     std::unique_ptr<QDialog> box;
     if (style < 0)
@@ -158,8 +166,10 @@ void TestBoxes::everyBoxLeavesRoomForItsTitle()
         box = QtPlatform::messageBox(prompt, style, title);
     box->show();
     QCOMPARE(box->windowTitle(), title);
-    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-    const int room = 2 * titleFont.horizontalAdvance(title);
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 4 / 3);
+    const int room = QFontMetrics(titleFont, box.get()).horizontalAdvance(title) + box->logicalDpiX();
     QVERIFY2(box->width() >= room,
              qPrintable(QStringLiteral("%1 px wide for a title that wants %2 px")
                             .arg(box->width())

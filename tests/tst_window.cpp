@@ -223,6 +223,45 @@ void giveVerdict(Game &game)
     QTest::keyClick(w->txtAnswer, Qt::Key_Return);
 }
 
+// Enter with the modifiers a child's fingers may hold down with it, as the
+// X server delivers them: every one types a carriage return, and so does
+// Ctrl+M. One row for each of them with the focus on each control given
+// (its name, and how the row names it).
+void addModifiedEnterRows(const QList<std::pair<QString, QString>> &focuses)
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, alt = Qt::AltModifier,
+                                meta = Qt::MetaModifier, shift = Qt::ShiftModifier,
+                                keypad = Qt::KeypadModifier;
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"Ctrl+Enter", Qt::Key_Return, ctrl},
+        {"Alt+Enter", Qt::Key_Return, alt},
+        {"Meta+Enter", Qt::Key_Return, meta},
+        {"Shift+Enter", Qt::Key_Return, shift},
+        {"Ctrl+Shift+Enter", Qt::Key_Return, ctrl | shift},
+        {"Ctrl+Alt+Enter", Qt::Key_Return, ctrl | alt},
+        {"keypad Enter with Ctrl", Qt::Key_Enter, ctrl | keypad},
+        {"keypad Enter with Alt", Qt::Key_Enter, alt | keypad},
+        {"keypad Enter with Meta", Qt::Key_Enter, meta | keypad},
+        {"Ctrl+M", Qt::Key_M, ctrl},
+    };
+    for (const auto &[focus, where] : focuses)
+        for (const auto &k : keys)
+            QTest::addRow("%s %s", k.name, qPrintable(where)) << focus << k.key << k.modifiers;
+}
+
+void pressModifiedEnter(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::sendKeyEvent(QTest::Click, target, key, QStringLiteral("\r"), modifiers);
+}
+
 // What a player can see of the question and what the game asked the world.
 QStringList board(Game &game)
 {
@@ -350,6 +389,10 @@ private slots:
     void enterInNumberBoxStaysThereWhileQuestionOpen();
     void enterAfterVerdictDealsNextQuestion_data();
     void enterAfterVerdictDealsNextQuestion();
+    void enterWithModifiersGivesVerdictWhileQuestionOpen_data();
+    void enterWithModifiersGivesVerdictWhileQuestionOpen();
+    void enterWithModifiersAfterVerdictDealsNextQuestion_data();
+    void enterWithModifiersAfterVerdictDealsNextQuestion();
     void enterOnCommand1PressesOnlyCommand1_data();
     void enterOnCommand1PressesOnlyCommand1();
     void enterOnExitButtonAsksToLeave_data();
@@ -781,6 +824,69 @@ void TavolaWindowTest::enterAfterVerdictDealsNextQuestion()
     QCOMPARE(w->lblScore->caption(), QStringLiteral("1"));
     QCOMPARE(w->lblScore1->caption(), QStringLiteral("0"));
     QCOMPARE(w->lblScore2->caption(), QStringLiteral("1"));
+}
+
+void TavolaWindowTest::enterWithModifiersGivesVerdictWhileQuestionOpen_data()
+{
+    addModifiedEnterRows({{QStringLiteral("txtAnswer"), QStringLiteral("in answer box")}});
+}
+
+void TavolaWindowTest::enterWithModifiersGivesVerdictWhileQuestionOpen()
+{
+    // Whatever rides on it, Enter in the answer box is Enter: one verdict.
+    QFETCH(QString, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Game game;
+    QVERIFY(showGame(game));
+    TavolaWindow *w = game.w();
+    QWidget *target = w->findChild<QWidget *>(focus);
+    QCOMPARE(w->focusWidget(), target);
+    QTest::keyClicks(target, kRightAnswer);
+
+    pressModifiedEnter(target, key, modifiers);
+    QCOMPARE(w->lblMessage->caption(), QStringLiteral("Esatto, sei proprio in gamba!!!"));
+    QCOMPARE(w->txtAnswer->text(), kRightAnswer);
+    QCOMPARE(w->lblScore->caption(), QStringLiteral("1"));
+    QCOMPARE(w->lblScore2->caption(), QStringLiteral("1"));
+    QVERIFY(w->cmdNext->isEnabled());
+    QCOMPARE(w->focusWidget(), w->cmdNext);
+    QCOMPARE(game.platform.reseeds, 1);
+}
+
+void TavolaWindowTest::enterWithModifiersAfterVerdictDealsNextQuestion_data()
+{
+    addModifiedEnterRows({{QStringLiteral("txtAnswer"), QStringLiteral("clicked back into answer box")},
+                          {QStringLiteral("cmdNext"), QStringLiteral("on cmdNext")}});
+}
+
+void TavolaWindowTest::enterWithModifiersAfterVerdictDealsNextQuestion()
+{
+    // A question gets one verdict: after it, Enter deals the next question
+    // whatever rides on it, also when the player has clicked back into the
+    // answer box, and the answer left there is never judged again.
+    QFETCH(QString, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Game game;
+    QVERIFY(showGame(game));
+    TavolaWindow *w = game.w();
+    giveVerdict(game);
+    QCOMPARE(w->lblScore->caption(), QStringLiteral("1"));
+    QWidget *target = w->findChild<QWidget *>(focus);
+    if (target == w->txtAnswer)
+        QTest::mouseClick(w->txtAnswer, Qt::LeftButton);
+    QCOMPARE(w->focusWidget(), target);
+    game.platform.randomValues << 0.0 << 0.0; // the pair 2 and 2
+
+    pressModifiedEnter(target, key, modifiers);
+    // The question was counted once, and the key dealt the next one.
+    QCOMPARE(w->lblScore->caption(), QStringLiteral("1"));
+    QCOMPARE(w->lblScore1->caption(), QStringLiteral("0"));
+    QCOMPARE(w->lblScore2->caption(), QStringLiteral("1"));
+    QCOMPARE(game.tavola.rightCount, qint16(1));
+    QCOMPARE(w->Text1->text(), QStringLiteral("2"));
+    expectFreshQuestion(game, 2);
 }
 
 void TavolaWindowTest::expectFreshQuestion(Game &game, int reseeds)

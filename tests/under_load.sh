@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
-# Runs the Qt Test executables of a build several copies at a time, on a
-# machine kept busy, with each copy stopped for a second now and then: a
-# crowded school computer, or a terminal server with thirty players. A test
-# that leans on how fast the machine runs fails here rather than in a school.
+# Runs the tests of a build several copies at a time, on a machine kept busy,
+# with each copy stopped for a second now and then: a crowded school
+# computer, or a terminal server with thirty players. A test that leans on
+# how fast the machine runs fails here rather than in a school.
 #   tests/under_load.sh <build dir> [rounds] [copies]
+# The tests are those that CTest lists for the build, each with its own
+# command and environment, all but the tests of the whole program (label
+# "program": the game under a virtual X server, the installation). In each
+# round every one of them is started [copies] times, all at once.
 set -euo pipefail
 
 build=${1:?usage: tests/under_load.sh <build dir> [rounds] [copies]}
 rounds=${2:-3}
 copies=${3:-3}
-tests=(tst_platform tst_window tst_question tst_recordstore tst_recordrace tst_clock tst_game tst_boxes)
-supp=$(cd "$(dirname "$0")" && pwd)/lsan.supp
-
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:exitcode=86
-export LSAN_OPTIONS=suppressions=$supp:print_suppressions=0:exitcode=86
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
+here=$(cd "$(dirname "$0")" && pwd)
 
 logs=$(mktemp -d)
 load_pid=
@@ -25,6 +23,31 @@ cleanup() {
     rm -rf "$logs"
 }
 trap cleanup EXIT
+
+# The tests, as CTest lists them.
+(cd "$build" && ctest --show-only=json-v1 -LE program) >"$logs/tests.json"
+cmake -DJSON="$logs/tests.json" -DOUT="$logs/tests.txt" -P "$here/testlist.cmake"
+# Each test's environment and command, as words for env, go to a file of
+# their own, one NUL after each word.
+names=()
+dirs=()
+while IFS= read -r line; do
+    kind=${line%% *}
+    value=${line#* }
+    case $kind in
+    test)
+        names+=("$value")
+        dirs+=(.)
+        : >"$logs/words-${#names[@]}"
+        ;;
+    dir) dirs[-1]=$value ;;
+    env | cmd) printf '%s\0' "$value" >>"$logs/words-${#names[@]}" ;;
+    esac
+done <"$logs/tests.txt"
+if [ ${#names[@]} -eq 0 ]; then
+    echo "under load: CTest lists no test in $build" >&2
+    exit 1
+fi
 
 # Every core busy.
 if command -v stress-ng >/dev/null; then
@@ -52,25 +75,26 @@ failed=0
 started=$SECONDS
 for round in $(seq "$rounds"); do
     pids=()
-    names=()
+    runs=()
     logs_of=()
-    for name in "${tests[@]}"; do
+    for t in "${!names[@]}"; do
         for copy in $(seq "$copies"); do
-            log="$logs/$name-$round-$copy.log"
-            "$build/tests/$name" >"$log" 2>&1 &
+            log="$logs/${names[$t]}-$round-$copy.log"
+            mapfile -d '' -t words <"$logs/words-$((t + 1))"
+            env --chdir="${dirs[$t]}" "${words[@]}" >"$log" 2>&1 &
             pids+=($!)
             logs_of+=("$log")
-            names+=("$name (round $round, copy $copy)")
+            runs+=("${names[$t]} (round $round, copy $copy)")
             jitter "$!" &
         done
     done
     for i in "${!pids[@]}"; do
         if ! wait "${pids[$i]}"; then
             failed=1
-            echo "FAILED under load: ${names[$i]}"
+            echo "FAILED under load: ${runs[$i]}"
             grep -vE '^PASS ' "${logs_of[$i]}" | tail -n 60
         fi
     done
 done
-echo "under load: $rounds rounds of ${#tests[@]} tests x $copies copies in $((SECONDS - started)) s"
+echo "under load: $rounds rounds of ${#names[@]} tests x $copies copies in $((SECONDS - started)) s"
 exit "$failed"

@@ -1,0 +1,52 @@
+# Writes out the tests that CTest lists as JSON (ctest --show-only=json-v1),
+# for a shell to read line by line:
+#   cmake -DJSON=<ctest's list> -DOUT=<file to write> -P testlist.cmake
+# Each test is a block: "test <name>", "dir <working directory>" when it has
+# one, one "env <NAME=value>" line for each variable of its environment, one
+# "cmd <word>" line for each word of its command, and "end".
+
+# The indexes of a JSON array, as a list (empty for an empty array).
+function(json_indexes out json)
+    string(JSON n LENGTH "${json}" ${ARGN})
+    set(indexes "")
+    if(n GREATER 0)
+        math(EXPR last "${n} - 1")
+        foreach(i RANGE ${last})
+            list(APPEND indexes ${i})
+        endforeach()
+    endif()
+    set(${out} "${indexes}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${JSON}" json)
+file(WRITE "${OUT}" "")
+json_indexes(tests "${json}" tests)
+foreach(t IN LISTS tests)
+    string(JSON test GET "${json}" tests ${t})
+    string(JSON name GET "${test}" name)
+    file(APPEND "${OUT}" "test ${name}\n")
+    string(JSON properties ERROR_VARIABLE none GET "${test}" properties)
+    if(none)
+        set(properties "[]")
+    endif()
+    json_indexes(indexes "${properties}")
+    foreach(p IN LISTS indexes)
+        string(JSON property GET "${properties}" ${p} name)
+        if(property STREQUAL "WORKING_DIRECTORY")
+            string(JSON dir GET "${properties}" ${p} value)
+            file(APPEND "${OUT}" "dir ${dir}\n")
+        elseif(property STREQUAL "ENVIRONMENT")
+            json_indexes(variables "${properties}" ${p} value)
+            foreach(v IN LISTS variables)
+                string(JSON variable GET "${properties}" ${p} value ${v})
+                file(APPEND "${OUT}" "env ${variable}\n")
+            endforeach()
+        endif()
+    endforeach()
+    json_indexes(words "${test}" command)
+    foreach(w IN LISTS words)
+        string(JSON word GET "${test}" command ${w})
+        file(APPEND "${OUT}" "cmd ${word}\n")
+    endforeach()
+    file(APPEND "${OUT}" "end\n")
+endforeach()

@@ -514,12 +514,12 @@ int writeMark(int directory, const Mark &mark, QByteArray &name)
 std::optional<QByteArray> readSmallFile(int directory, const QByteArray &name, qsizetype limit,
                                         struct stat &info)
 {
-    Descriptor fd;
+    const Opened opened = openRecordFile(directory, QString(), name, O_RDONLY, QString());
     QByteArray bytes;
-    if (files::openIn(directory, name, O_RDONLY, 0, fd) != 0 || files::statOf(fd.get(), info) != 0
-        || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_size > limit
-        || files::readUpTo(fd.get(), limit + 1, bytes) != 0 || bytes.size() != info.st_size)
+    if (!opened.fd.isOpen() || opened.info.st_size > limit
+        || files::readUpTo(opened.fd.get(), limit + 1, bytes) != 0 || bytes.size() != opened.info.st_size)
         return std::nullopt;
+    info = opened.info;
     return bytes;
 }
 
@@ -555,19 +555,22 @@ Recovery finishInterruptedSaves(int directory, const QString &directoryPath)
     const uid_t me = ::geteuid();
 
     QSet<QByteArray> kept; // pending files that a mark still standing names
-    const auto discard = [&](const QByteArray &markName, const Mark *mark) {
-        // Another player's leftovers in a directory with the sticky bit stay.
-        if (files::removeIn(directory, markName) != 0) {
-            if (mark) {
-                kept.insert(mark->score.pending);
-                kept.insert(mark->holder.pending);
-            }
+    const auto keep = [&](const Mark &mark) {
+        kept.insert(mark.score.pending);
+        kept.insert(mark.holder.pending);
+    };
+    // Once a mark is removed its pending files go too. Another player's mark
+    // in a directory with the sticky bit stays, and so do its files.
+    const auto removed = [&](int error, const Mark &mark) {
+        if (error != 0) {
+            keep(mark);
             return;
         }
-        if (mark) {
-            files::removeIn(directory, mark->score.pending);
-            files::removeIn(directory, mark->holder.pending);
-        }
+        files::removeIn(directory, mark.score.pending);
+        files::removeIn(directory, mark.holder.pending);
+    };
+    const auto discard = [&](const QByteArray &markName, const Mark &mark) {
+        removed(files::removeIn(directory, markName), mark);
     };
 
     for (const QByteArray &markName : std::as_const(names)) {
@@ -577,7 +580,7 @@ Recovery finishInterruptedSaves(int directory, const QString &directoryPath)
         const auto markText = readSmallFile(directory, markName, kMarkBound, markInfo);
         const auto mark = markText ? Mark::parse(*markText) : std::nullopt;
         if (!mark) {
-            discard(markName, nullptr);
+            files::removeIn(directory, markName);
             continue;
         }
         const Mark::Entry *entries[] = {&mark->score, &mark->holder};
@@ -598,14 +601,13 @@ Recovery finishInterruptedSaves(int directory, const QString &directoryPath)
                                                              : State::Neither;
         }
         if (!judged) {
-            kept.insert(mark->score.pending);
-            kept.insert(mark->holder.pending);
+            keep(*mark);
             continue;
         }
         if (state[0] == State::Neither || state[1] == State::Neither
             || (state[0] == State::After && state[1] == State::After)) {
             // Finished, and maybe replaced since by a newer record.
-            discard(markName, &*mark);
+            discard(markName, *mark);
             continue;
         }
 
@@ -626,7 +628,7 @@ Recovery finishInterruptedSaves(int directory, const QString &directoryPath)
         }
         if (!genuine) {
             // No save of the game's leaves a mark without its files.
-            discard(markName, &*mark);
+            discard(markName, *mark);
             continue;
         }
 
@@ -648,13 +650,7 @@ Recovery finishInterruptedSaves(int directory, const QString &directoryPath)
         const int error = runStep(RecordStep::Finish, [&] { return files::removeIn(directory, markName); });
         if (error != 0 && !isRefusal(error))
             return {true, directoryProblem(directoryPath, error), Held::New, Held::New, Whose::Earlier};
-        if (error != 0) {
-            kept.insert(mark->score.pending);
-            kept.insert(mark->holder.pending);
-        } else {
-            files::removeIn(directory, mark->score.pending);
-            files::removeIn(directory, mark->holder.pending);
-        }
+        removed(error, *mark);
     }
 
     // Pending files that no mark names: a save cut short before its mark.
